@@ -17,11 +17,18 @@ clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I"$common" \
 # Seeds: small workbooks from independent producers.
 /usr/bin/python3 "$root/tests/sheet/sheet_tools.py" make-xls "$out/corpus-xls/seed.xls"
 /usr/bin/python3 "$root/tests/sheet/sheet_tools.py" make-xlsx "$out/corpus-xlsx/seed.xlsx"
+# and small crafted ones that claim far more than they hold.
+for crafted in far-address.xlsx entity-bomb.xlsx beyond-grid.xlsx; do
+  /usr/bin/python3 "$root/tests/sheet/hostile_files.py" "$crafted" "$out/corpus-xlsx/$crafted"
+done
+/usr/bin/python3 "$root/tests/sheet/hostile_files.py" far-address.xls "$out/corpus-xls/far-address.xls"
+# A memory limit makes any input that costs a reader more than a genuine
+# list would a finding of its own.
 # libfreexl itself leaks a little when it refuses some damaged files; that
 # is its own, not ours.
 printf 'leak:libfreexl.so\n' > "$out/lsan.supp"
 export LSAN_OPTIONS=suppressions=$out/lsan.supp
 for corpus in "$out/corpus-xls" "$out/corpus-xlsx"; do
-  "$out/reader_fuzzer" -max_total_time="$seconds" -max_len=65536 -timeout=30 -rss_limit_mb=2048 -artifact_prefix="$out/" \
+  "$out/reader_fuzzer" -max_total_time="$seconds" -max_len=65536 -timeout=30 -rss_limit_mb=512 -malloc_limit_mb=512 -artifact_prefix="$out/" \
     "$corpus" 2>&1 | tail -n 3
 done

@@ -6,6 +6,7 @@
 #include "look.h"
 #include "messages.h"
 #include "request.h"
+#include "text_limits.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -42,6 +43,7 @@ TFrm_p::TFrm_p(QWidget* parent) : RoundedDialog(parent)
         auto* edit = new QLineEdit(box);
         edit->setObjectName(QString::fromLatin1(name));
         edit->setReadOnly(readOnly);
+        rw::client::limitToName(edit);
         if (secret)
             edit->setEchoMode(QLineEdit::Password);
         grid->addWidget(edit, r, 1);

@@ -8,6 +8,7 @@
 #include "look.h"
 #include "messages.h"
 #include "request.h"
+#include "text_limits.h"
 #include "widgets.h"
 
 #include <QApplication>
@@ -67,8 +68,10 @@ TFrmlog::TFrmlog(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWi
     txtpwd->setObjectName(QStringLiteral("txtpwd"));
     txtpwd->setGeometry(134, 150, 200, 26);
     txtpwd->setEchoMode(QLineEdit::Password);
-    for (QLineEdit* edit : {txtUserId, txtpwd})
+    for (QLineEdit* edit : {txtUserId, txtpwd}) {
         edit->setFont(rw::client::look::songti(14));
+        rw::client::limitToName(edit);
+    }
     setTabOrder(txtUserId, txtpwd);
 
     Image2 = new rw::client::ClickLabel(this);

@@ -46,7 +46,14 @@ ProgressRef::ProgressRef(QProgressBar* bar) : m_bar(bar)
         post(static_cast<ProgressRef*>(ctx)->m_bar, [total](QProgressBar* b) { b->setRange(0, qMax(total, 0)); });
     };
     m_ref.set_position = [](void* ctx, int position) {
-        post(static_cast<ProgressRef*>(ctx)->m_bar, [position](QProgressBar* b) { b->setValue(position); });
+        auto* self = static_cast<ProgressRef*>(ctx);
+        std::shared_ptr<Latest> latest = self->m_latest;
+        latest->position = position;
+        if (!latest->posted.exchange(true))
+            post(self->m_bar, [latest](QProgressBar* b) {
+                latest->posted = false;
+                b->setValue(latest->position);
+            });
     };
 }
 

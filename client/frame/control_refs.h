@@ -7,6 +7,9 @@
 #include <QPointer>
 #include <QVector>
 
+#include <atomic>
+#include <memory>
+
 class QComboBox;
 class QProgressBar;
 
@@ -33,7 +36,14 @@ public:
     const RwProgress* get() const { return &m_ref; }
 
 private:
+    // A library may report every row; the bar takes only the latest
+    // position, with at most one update on its way at a time.
+    struct Latest {
+        std::atomic<int> position{0};
+        std::atomic<bool> posted{false};
+    };
     QPointer<QProgressBar> m_bar;
+    std::shared_ptr<Latest> m_latest = std::make_shared<Latest>();
     RwProgress m_ref;
 };
 

@@ -8,6 +8,7 @@
 #include "messages.h"
 #include "org_state.h"
 #include "request.h"
+#include "text_limits.h"
 #include "util/names.h"
 
 #include <QGridLayout>
@@ -68,6 +69,7 @@ TFrm_add_gw_emp::TFrm_add_gw_emp(TFrm_gw_emp* list) : RoundedDialog(list), m_lis
     auto edit = [](const char* name) {
         auto* e = new QLineEdit;
         e->setObjectName(QString::fromLatin1(name));
+        rw::client::limitToName(e);
         return e;
     };
     RzEdit1 = edit("RzEdit1");
@@ -79,6 +81,7 @@ TFrm_add_gw_emp::TFrm_add_gw_emp(TFrm_gw_emp* list) : RoundedDialog(list), m_lis
     RzEdit5 = edit("RzEdit5");
     RzMemo1 = new QPlainTextEdit;
     RzMemo1->setObjectName(QStringLiteral("RzMemo1"));
+    rw::client::limitToLongText(RzMemo1);
     RzMemo1->setFixedWidth(300);
     addRow(QStringLiteral("部       门 ："), RzEdit1, true);
     addRow(QStringLiteral("岗       位 ："), RzEdit2, true);

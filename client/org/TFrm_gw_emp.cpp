@@ -369,7 +369,8 @@ void TFrm_gw_emp::ToolButton6Click()
         .run([which, file, bar, answer] { *answer = Iemp1::Load_emp_gw_Excel(bar, file, which); })
         .then([this, answer](int done) {
             if (!*answer)
-                Messages::info(QStringLiteral("导入未完成：文件不是可读的Excel工作簿，或其中有无法保存的行。"),
+                Messages::info(QStringLiteral("导入未完成：文件不是可读的Excel工作簿，或超出了一份名单的大小"
+                                              "（单元格过多、文字过长），或其中有无法保存的行。"),
                                QStringLiteral("提示"));
             emit requestDone(done);
             refresh();

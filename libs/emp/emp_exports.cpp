@@ -38,6 +38,8 @@ RW_EXPORT int I_Check_Login(const char* account, const char* password)
 {
     const std::string user = arg(account);
     const std::string secret = arg(password);
+    if (!rw::acceptable({user, secret}))
+        return 0;
     if (user == rw::emp::kAdminAccount)
         return secret == rw::emp::kAdminPassword ? 1 : 0;
     return staffDatabase().runOr(0, [&](Connection& db) { return rw::emp::Check_user(db, user, secret) ? 1 : 0; });
@@ -46,6 +48,8 @@ RW_EXPORT int I_Check_Login(const char* account, const char* password)
 RW_EXPORT RwList* Get_user_logid(const char* account)
 {
     const std::string user = arg(account);
+    if (!rw::acceptable({user}))
+        return rw::makeList({""});
     return rw::makeList(staffDatabase().runOr(rw::emp::FlatList{""},
                                               [&](Connection& db) { return rw::emp::loginRecord(db, user); }));
 }
@@ -54,6 +58,8 @@ RW_EXPORT int Update_pass(const char* password, const char* account)
 {
     const std::string secret = arg(password);
     const std::string user = arg(account);
+    if (!rw::acceptable({secret, user}))
+        return 0;
     return staffDatabase().runOr(0, [&](Connection& db) {
         rw::emp::updatePassword(db, secret, user);
         return 1;
@@ -69,6 +75,8 @@ RW_EXPORT int I_add_gw(const char* department, const char* post, const char* cat
                        const char* postId, const char* mode)
 {
     const rw::emp::PostInput input{arg(department), arg(post), arg(category), arg(duty), arg(postId), arg(mode)};
+    if (!rw::acceptable({input.department, input.post, input.category, input.postId, input.mode}, {input.duty}))
+        return rw::emp::kSaveFailed;
     return staffDatabase().runOr(int(rw::emp::kSaveFailed),
                                  [&](Connection& db) { return rw::emp::savePost(db, input); });
 }
@@ -78,6 +86,9 @@ RW_EXPORT int I_add_emp(const char* department, const char* post, const char* na
 {
     const rw::emp::EmployeeInput input{arg(department), arg(post),       arg(name), arg(remark),
                                        arg(password),   arg(employeeId), arg(mode)};
+    if (!rw::acceptable({input.department, input.post, input.name, input.password, input.employeeId, input.mode},
+                        {input.remark}))
+        return rw::emp::kSaveFailed;
     return staffDatabase().runOr(int(rw::emp::kSaveFailed),
                                  [&](Connection& db) { return rw::emp::saveEmployee(db, input); });
 }
@@ -86,6 +97,8 @@ RW_EXPORT int I_del_gw_emp(const char* kind, const char* id)
 {
     const std::string which = arg(kind);
     const std::string record = arg(id);
+    if (!rw::acceptable({which, record}))
+        return 0;
     return staffDatabase().runOr(0, [&](Connection& db) { return rw::emp::deleteRecord(db, which, record) ? 1 : 0; });
 }
 
@@ -137,6 +150,8 @@ RW_EXPORT void SzCboList(const RwCombo* combo, const char* sql, int mode)
     if (!combo)
         return;
     const std::string statement = arg(sql);
+    if (!rw::acceptable({}, {statement}))
+        return;
     // The rows are read first and the lock is released before the client's
     // control is touched; a refused or failed statement leaves "请选择" alone.
     const auto rows = staffDatabase().runOr(std::vector<std::pair<std::string, std::string>>{},
@@ -163,17 +178,24 @@ RW_EXPORT int Load_emp_gw_Excel(const RwProgress* progress, const RwGrid* grid, 
                                 const char* kind)
 {
     (void)grid; // the caller's grid is not read
-    rw::sheet::Table table;
-    if (!rw::sheet::readFirstSheet(arg(fileName), table))
-        return 0;
+    const std::string file = arg(fileName);
     const std::string which = arg(kind);
+    if (!rw::acceptable({which}, {file}))
+        return 0;
+    rw::sheet::Table table;
+    if (!rw::sheet::readFirstSheet(file, table))
+        return 0;
     return staffDatabase().runOr(0, [&](Connection& db) { return rw::emp::importRows(db, table, which, progress) ? 1 : 0; });
 }
 
 RW_EXPORT int dc_excel(const RwGrid* grid, const char* fileName, const char* kind)
 {
     try {
-        return rw::emp::exportGrid(grid, arg(fileName), arg(kind)) ? 1 : 0;
+        const std::string file = arg(fileName);
+        const std::string which = arg(kind);
+        if (!rw::acceptable({which}, {file}))
+            return 0;
+        return rw::emp::exportGrid(grid, file, which) ? 1 : 0;
     } catch (...) {
         return 0;
     }

@@ -56,7 +56,7 @@ void report(const RwProgress* progress, void (*RwProgress::*call)(void*, int), i
 bool importRows(Connection& db, const sheet::Table& table, const std::string& kind, const RwProgress* progress)
 {
     const std::string which = trimmed(kind);
-    const int rows = static_cast<int>(table.rows.size() > kHeaderRows ? table.rows.size() - kHeaderRows : 0);
+    const int rows = static_cast<int>(table.rowCount() > kHeaderRows ? table.rowCount() - kHeaderRows : 0);
     report(progress, &RwProgress::set_total, rows);
 
     db::Transaction transaction(db);
@@ -72,6 +72,12 @@ bool importRows(Connection& db, const sheet::Table& table, const std::string& ki
             continue;
         if (which == "2" && !isSafeName(third))
             continue;
+        // A name longer than a name may be cannot be stored: the import
+        // stops at that row, as at any row that fails.
+        if (!acceptable({first, second, third}, {fourth})) {
+            complete = false;
+            break;
+        }
         db.savepoint("import_row");
         try {
             if (which == "1")

@@ -170,6 +170,24 @@ private slots:
         delete editor;
     }
 
+    void editorFieldsHoldWhatTheLibraryStores()
+    {
+        TFrm_gw_emp* list = open("1");
+        list->ToolButton1Click();
+        auto* editor = list->findChild<TFrm_add_gw_emp*>();
+        for (QLineEdit* name : {editor->RzEdit1, editor->RzEdit2, editor->RzEdit3, editor->RzEdit5}) {
+            name->setText(QString(300, QChar(0x5C97)));
+            QCOMPARE(name->text().size(), 255);
+        }
+        editor->RzMemo1->setPlainText(QString(32767, QChar(0x804C)));
+        QCOMPARE(editor->RzMemo1->toPlainText().size(), 32767);
+        editor->RzMemo1->moveCursor(QTextCursor::End);
+        editor->RzMemo1->insertPlainText(QStringLiteral("多出的字"));
+        QCOMPARE(editor->RzMemo1->toPlainText().size(), 32767);
+        QVERIFY(editor->RzMemo1->toPlainText().endsWith(QChar(0x804C)));
+        delete editor;
+    }
+
     void addingAnEmployeeOffersTheNextAccount()
     {
         seed();
@@ -328,6 +346,15 @@ private slots:
         list->ToolButton6Click();
         QTRY_COMPARE(done.size(), 6);
         QVERIFY(Messages::last().text.startsWith("导入未完成"));
+        QCOMPARE(status(list), QString("共：2条数据"));
+
+        // A crafted workbook far beyond a list's size is refused the same way.
+        const std::string bomb = (state->database.directory() / "bomb.xlsx").string();
+        rwtest::hostileFile("many-cells.xlsx", bomb);
+        Messages::setNextFileNames({QString::fromStdString(bomb)});
+        list->ToolButton6Click();
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 8, 10000);
+        QVERIFY(Messages::last().text.contains("超出了一份名单的大小"));
         QCOMPARE(status(list), QString("共：2条数据"));
     }
 

@@ -39,7 +39,7 @@ TEST_P(Reader, ReadsTheFirstSheetOfAnIndependentProducer)
     Table table;
     std::string error;
     ASSERT_TRUE(rw::sheet::readFirstSheet(path, table, &error)) << error;
-    EXPECT_EQ(table.rows, kExpected);
+    EXPECT_EQ(table.rows(), kExpected);
     EXPECT_EQ(table.cell(99, 99), "");
 }
 
@@ -50,7 +50,7 @@ TEST_P(Reader, ContentDecidesNotTheName)
     rwtest::sheetTool("make-" + extension, path);
     Table table;
     ASSERT_TRUE(rw::sheet::readFirstSheet(path, table));
-    EXPECT_EQ(table.rows.size(), kExpected.size());
+    EXPECT_EQ(table.rowCount(), kExpected.size());
 }
 
 TEST_P(Reader, TruncatedFilesAreRefused)
@@ -98,11 +98,12 @@ TEST(ReaderRefuses, FilesThatAreNoWorkbooks)
     for (const char* name : {"missing.xls", "empty.xls", "text.xls", "fake-ole.xls", "fake-zip.xlsx", "plain.zip",
                              "broken-xml.xlsx"}) {
         Table table;
-        table.rows = {{"old"}};
         std::string error;
+        ASSERT_TRUE(table.add(0, 0, "old", error));
+        table.finish();
         EXPECT_FALSE(rw::sheet::readFirstSheet(path(name), table, &error)) << name;
         EXPECT_FALSE(error.empty()) << name;
-        EXPECT_TRUE(table.rows.empty() || table.rows == Rows{{"old"}}) << name;
+        EXPECT_TRUE(table.cellCount() == 0 || table.rows() == Rows{{"old"}}) << name;
     }
 }
 

@@ -73,7 +73,7 @@ TEST(XlsxWriter, WritesWhatOpenpyxlReadsBack)
 
     rw::sheet::Table table;
     ASSERT_TRUE(rw::sheet::readFirstSheet(path, table));
-    EXPECT_EQ(table.rows, (std::vector<std::vector<std::string>>{{"人员设置", "", ""}, {"8001", "3.5", "第一行\n第二行"}}));
+    EXPECT_EQ(table.rows(), (std::vector<std::vector<std::string>>{{"人员设置", "", ""}, {"8001", "3.5", "第一行\n第二行"}}));
 }
 
 TEST(XlsxWriter, FailureLeavesNoFile)

@@ -81,6 +81,14 @@ void writeXlsWithXlwt(const std::string& path, const std::vector<std::vector<std
     std::remove(rowsFile.c_str());
 }
 
+void hostileFile(const std::string& name, const std::string& path)
+{
+    const std::string line = "/usr/bin/python3 " + quoted(std::string(RW_TESTS_DIR) + "/sheet/hostile_files.py") +
+                             " " + quoted(name) + " " + quoted(path);
+    if (std::system(line.c_str()) != 0)
+        throw std::runtime_error("cannot make " + name);
+}
+
 int python(const std::string& snippet, const std::string& path)
 {
     const std::string line = "/usr/bin/python3 -c " + quoted(snippet) + " " + quoted(path) + " 2>/dev/null";

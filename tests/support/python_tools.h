@@ -14,6 +14,9 @@ std::string sheetTool(const std::string& command, const std::string& path, const
 // spreadsheet program would.
 void writeXlsWithXlwt(const std::string& path, const std::vector<std::vector<std::string>>& rows);
 
+// Writes one of the crafted workbooks of tests/sheet/hostile_files.py.
+void hostileFile(const std::string& name, const std::string& path);
+
 // Runs a python snippet with the path as sys.argv[1]; answers the exit code.
 int python(const std::string& snippet, const std::string& path);
 

@@ -1,8 +1,10 @@
 #include "sheet/reader.h"
 
+#include "sheet/limits.h"
 #include "sheet/reader_formats.h"
 #include "util/text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -12,9 +14,75 @@ namespace rw::sheet {
 const std::string& Table::cell(size_t row, size_t col) const
 {
     static const std::string empty;
-    if (row >= rows.size() || col >= rows[row].size())
+    const auto at = std::lower_bound(m_cells.begin(), m_cells.end(), std::pair{row, col},
+                                     [](const Entry& e, const std::pair<size_t, size_t>& key) {
+                                         return std::pair<size_t, size_t>{e.row, e.col} < key;
+                                     });
+    if (at == m_cells.end() || at->row != row || at->col != col)
         return empty;
-    return rows[row][col];
+    return at->text;
+}
+
+std::vector<std::vector<std::string>> Table::rows() const
+{
+    std::vector<std::vector<std::string>> out(m_rowCount, std::vector<std::string>(m_columnCount));
+    for (const Entry& e : m_cells)
+        out[e.row][e.col] = e.text;
+    return out;
+}
+
+void Table::clear()
+{
+    m_cells.clear();
+    m_rowCount = m_columnCount = m_textBytes = 0;
+}
+
+bool Table::add(size_t row, size_t col, std::string_view text, std::string& why)
+{
+    if (row >= limits::kRows || col >= limits::kColumns) {
+        why = "a cell lies outside a spreadsheet's grid";
+        return false;
+    }
+    if (characterCount(text) > limits::kCellCharacters) {
+        why = "a cell holds more than " + std::to_string(limits::kCellCharacters) + " characters";
+        return false;
+    }
+    std::string value = trimmed(text);
+    if (value.empty())
+        return true;
+    if (m_cells.size() >= limits::kCells) {
+        why = "the sheet holds more than " + std::to_string(limits::kCells) + " cells";
+        return false;
+    }
+    m_textBytes += value.size();
+    if (m_textBytes > limits::kTextBytes) {
+        why = "the sheet holds more text than a list can";
+        return false;
+    }
+    m_cells.push_back({static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col), std::move(value)});
+    return true;
+}
+
+void Table::finish()
+{
+    auto key = [](const Entry& e) { return std::pair<size_t, size_t>{e.row, e.col}; };
+    // Stable, so that of two cells at one address the later one is last.
+    std::stable_sort(m_cells.begin(), m_cells.end(),
+                     [&](const Entry& a, const Entry& b) { return key(a) < key(b); });
+    std::vector<Entry> unique;
+    unique.reserve(m_cells.size());
+    for (Entry& e : m_cells) {
+        if (!unique.empty() && key(unique.back()) == key(e))
+            unique.back() = std::move(e);
+        else
+            unique.push_back(std::move(e));
+    }
+    m_cells = std::move(unique);
+    m_rowCount = m_columnCount = 0;
+    for (const Entry& e : m_cells) {
+        m_rowCount = std::max<size_t>(m_rowCount, e.row + 1);
+        m_columnCount = std::max<size_t>(m_columnCount, e.col + 1);
+    }
 }
 
 std::string numberText(double value)
@@ -46,7 +114,7 @@ bool readFirstSheet(const std::string& path, Table& table, std::string* error)
         return fail("not a workbook");
     in.close();
 
-    table.rows.clear();
+    table.clear();
     std::string why;
     bool ok = false;
     if (static_cast<unsigned char>(magic[0]) == 0xD0 && static_cast<unsigned char>(magic[1]) == 0xCF &&
@@ -57,18 +125,10 @@ bool readFirstSheet(const std::string& path, Table& table, std::string* error)
     else
         return fail("not a workbook");
     if (!ok) {
-        table.rows.clear();
+        table.clear();
         return fail(why);
     }
-
-    size_t width = 0;
-    for (auto& row : table.rows) {
-        for (auto& value : row)
-            value = trimmed(value);
-        width = std::max(width, row.size());
-    }
-    for (auto& row : table.rows)
-        row.resize(width);
+    table.finish();
     return true;
 }
 

@@ -4,10 +4,12 @@
 // write outside a buffer while converting text), so it reads in a child
 // process of its own and hands the cells back through a pipe: a file that
 // trips it is simply refused.
+#include "sheet/limits.h"
 #include "sheet/reader_formats.h"
 
 #include <freexl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,12 +17,21 @@
 #include <cstdint>
 #include <cstring>
 
+// The address-space cap cannot coexist with a sanitizer's shadow memory.
+#if defined(__SANITIZE_ADDRESS__)
+#define RW_CAP_CHILD_MEMORY 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RW_CAP_CHILD_MEMORY 0
+#endif
+#endif
+#ifndef RW_CAP_CHILD_MEMORY
+#define RW_CAP_CHILD_MEMORY 1
+#endif
+
 namespace rw::sheet::detail {
 
 namespace {
-
-// Seconds a child may take before it is given up.
-constexpr unsigned kChildSeconds = 120;
 
 bool readInProcess(const std::string& path, Table& table, std::string& error)
 {
@@ -43,23 +54,20 @@ bool readInProcess(const std::string& path, Table& table, std::string& error)
         error = "the workbook has no readable first sheet";
         return false;
     }
-    if (rows > kMaxRows || cols > kMaxColumns || size_t(rows) * cols > kMaxCells) {
-        error = "the sheet is too large";
-        return false;
-    }
-    table.rows.assign(rows, std::vector<std::string>(cols));
+    // An .xls grid is at most 65,536 x 256 cells, so walking its addresses
+    // is bounded; only the cells holding a value are kept.
     for (unsigned int r = 0; r < rows; ++r) {
         for (unsigned short c = 0; c < cols; ++c) {
             FreeXL_CellValue value;
             if (freexl_get_cell_value(handle, r, c, &value) != FREEXL_OK)
                 continue;
-            std::string& out = table.rows[r][c];
+            std::string text;
             switch (value.type) {
             case FREEXL_CELL_INT:
-                out = std::to_string(value.value.int_value);
+                text = std::to_string(value.value.int_value);
                 break;
             case FREEXL_CELL_DOUBLE:
-                out = numberText(value.value.double_value);
+                text = numberText(value.value.double_value);
                 break;
             case FREEXL_CELL_TEXT:
             case FREEXL_CELL_SST_TEXT:
@@ -67,13 +75,16 @@ bool readInProcess(const std::string& path, Table& table, std::string& error)
             case FREEXL_CELL_DATETIME:
             case FREEXL_CELL_TIME:
                 if (value.value.text_value)
-                    out = value.value.text_value;
+                    text = value.value.text_value;
                 break;
             default:
                 break;
             }
+            if (!text.empty() && !table.add(r, c, text, error))
+                return false;
         }
     }
+    table.finish();
     return true;
 }
 
@@ -92,22 +103,34 @@ bool writeAll(int fd, const void* data, size_t size)
     return true;
 }
 
-bool writeNumber(int fd, std::uint64_t value)
+void putNumber(std::string& out, std::uint64_t value)
 {
-    return writeAll(fd, &value, sizeof value);
+    out.append(reinterpret_cast<const char*>(&value), sizeof value);
 }
 
-// The table as: rows, columns, then each cell as length and bytes.
+// The child's answer: a status (0 read, 1 refused), then either the reason
+// or the cell count and each cell as row, column, length and bytes.
+bool sendRefusal(int fd, const std::string& why)
+{
+    std::string out;
+    putNumber(out, 1);
+    putNumber(out, why.size());
+    out += why;
+    return writeAll(fd, out.data(), out.size());
+}
+
 bool sendTable(int fd, const Table& table)
 {
-    const size_t cols = table.rows.empty() ? 0 : table.rows.front().size();
-    if (!writeNumber(fd, table.rows.size()) || !writeNumber(fd, cols))
-        return false;
-    for (const auto& row : table.rows)
-        for (const auto& cell : row)
-            if (!writeNumber(fd, cell.size()) || !writeAll(fd, cell.data(), cell.size()))
-                return false;
-    return true;
+    std::string out;
+    putNumber(out, 0);
+    putNumber(out, table.cellCount());
+    table.forEachCell([&](size_t row, size_t col, const std::string& text) {
+        putNumber(out, row);
+        putNumber(out, col);
+        putNumber(out, text.size());
+        out += text;
+    });
+    return writeAll(fd, out.data(), out.size());
 }
 
 class Received {
@@ -121,11 +144,11 @@ public:
         m_at += sizeof value;
         return true;
     }
-    bool text(std::string& out, std::uint64_t size)
+    bool text(std::string_view& out, std::uint64_t size)
     {
         if (m_bytes.size() - m_at < size)
             return false;
-        out.assign(m_bytes, m_at, size);
+        out = std::string_view(m_bytes).substr(m_at, size);
         m_at += size;
         return true;
     }
@@ -135,21 +158,41 @@ private:
     size_t m_at = 0;
 };
 
-bool receiveTable(const std::string& bytes, Table& table)
+// The child's table, checked again against the limits as it is taken in.
+bool receiveTable(const std::string& bytes, Table& table, std::string& error)
 {
     Received in(bytes);
-    std::uint64_t rows = 0, cols = 0;
-    if (!in.number(rows) || !in.number(cols) || rows > kMaxRows || cols > kMaxColumns || rows * cols > kMaxCells)
+    std::uint64_t status = 0, count = 0;
+    std::string_view text;
+    if (!in.number(status) || !in.number(count))
         return false;
-    table.rows.assign(rows, std::vector<std::string>(cols));
-    for (auto& row : table.rows) {
-        for (auto& cell : row) {
-            std::uint64_t size = 0;
-            if (!in.number(size) || !in.text(cell, size))
-                return false;
-        }
+    if (status == 1) {
+        if (!in.text(text, count))
+            return false;
+        error = std::string(text);
+        return false;
+    }
+    if (status != 0 || count > limits::kCells)
+        return false;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        std::uint64_t row = 0, col = 0, size = 0;
+        if (!in.number(row) || !in.number(col) || !in.number(size) || !in.text(text, size) ||
+            !table.add(row, col, text, error))
+            return false;
     }
     return true;
+}
+
+// What a child may send at most: the limits' cells and text, with framing.
+constexpr size_t kMostBytes = limits::kCells * 4 * sizeof(std::uint64_t) + limits::kTextBytes + 4096;
+
+void limitChild()
+{
+    alarm(limits::kXlsChildSeconds);
+#if RW_CAP_CHILD_MEMORY
+    const rlimit cap{limits::kXlsChildBytes, limits::kXlsChildBytes};
+    setrlimit(RLIMIT_AS, &cap);
+#endif
 }
 
 } // namespace
@@ -170,10 +213,11 @@ bool readXls(const std::string& path, Table& table, std::string& error)
     }
     if (child == 0) {
         close(fds[0]);
-        alarm(kChildSeconds);
+        limitChild();
         Table mine;
         std::string why;
-        const bool ok = readInProcess(path, mine, why) && sendTable(fds[1], mine);
+        const bool read = readInProcess(path, mine, why);
+        const bool ok = read ? sendTable(fds[1], mine) : !why.empty() && sendRefusal(fds[1], why);
         close(fds[1]);
         _exit(ok ? 0 : 1);
     }
@@ -188,7 +232,7 @@ bool readXls(const std::string& path, Table& table, std::string& error)
         if (n <= 0)
             break;
         bytes.append(buffer, static_cast<size_t>(n));
-        if (bytes.size() > 2 * kMaxCells * 8 + (1u << 30)) {
+        if (bytes.size() > kMostBytes) {
             kill(child, SIGKILL);
             break;
         }
@@ -197,9 +241,10 @@ bool readXls(const std::string& path, Table& table, std::string& error)
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !receiveTable(bytes, table)) {
-        table.rows.clear();
-        error = "not a readable .xls workbook";
+    std::string why;
+    if (!WIFEXITED(status) || !receiveTable(bytes, table, why)) {
+        table.clear();
+        error = why.empty() ? "not a readable .xls workbook" : why;
         return false;
     }
     return true;

@@ -1,7 +1,13 @@
 // .xlsx: a zip of XML parts, read with libzip and expat.  Only what the
 // first sheet's cell texts need: the workbook's sheet list and relations,
 // the shared strings and the sheet itself.
+//
+// Parts are unpacked in chunks straight into the XML parser, never whole,
+// and every count is checked as it grows (sheet/limits.h): the file's own
+// claims about sizes are not trusted.
+#include "sheet/limits.h"
 #include "sheet/reader_formats.h"
+#include "util/text.h"
 
 #include <expat.h>
 #include <zip.h>
@@ -9,7 +15,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 
@@ -17,34 +22,10 @@ namespace rw::sheet::detail {
 
 namespace {
 
-constexpr zip_uint64_t kMaxPartSize = 512ull * 1024 * 1024;
-
 struct ZipCloser {
     void operator()(zip_t* z) const { zip_discard(z); }
 };
 using Zip = std::unique_ptr<zip_t, ZipCloser>;
-
-std::optional<std::string> readPart(zip_t* archive, const std::string& name)
-{
-    zip_file_t* file = zip_fopen(archive, name.c_str(), 0);
-    if (!file)
-        return std::nullopt;
-    std::string data;
-    char buffer[65536];
-    zip_int64_t got;
-    bool tooLarge = false;
-    while ((got = zip_fread(file, buffer, sizeof buffer)) > 0) {
-        if (data.size() + static_cast<size_t>(got) > kMaxPartSize) {
-            tooLarge = true;
-            break;
-        }
-        data.append(buffer, static_cast<size_t>(got));
-    }
-    zip_fclose(file);
-    if (got < 0 || tooLarge)
-        return std::nullopt;
-    return data;
-}
 
 std::string localName(const char* name)
 {
@@ -60,68 +41,169 @@ const char* attribute(const char** attrs, const char* wanted)
     return nullptr;
 }
 
-// Runs expat over a part with element callbacks; false on malformed XML.
-struct Handlers {
+// Element callbacks for one part.  A callback that finds a limit broken
+// calls refuse(); parsing stops there and the part is refused.
+class XmlPart {
+public:
     std::function<void(const std::string&, const char**)> start;
     std::function<void(const std::string&)> end;
     std::function<void(const char*, int)> text;
+
+    void refuse(std::string why)
+    {
+        if (m_refusal.empty())
+            m_refusal = std::move(why);
+        if (m_parser)
+            XML_StopParser(m_parser, XML_FALSE);
+    }
+    const std::string& refusal() const { return m_refusal; }
+
+    // Feeds the part in chunks; false on malformed XML or a refusal.
+    bool begin();
+    bool feed(const char* data, size_t size, bool last);
+    void close();
+
+private:
+    XML_Parser m_parser = nullptr;
+    std::string m_refusal;
 };
 
-bool parse(const std::string& xml, Handlers& handlers)
+bool XmlPart::begin()
 {
-    XML_Parser parser = XML_ParserCreate(nullptr);
-    if (!parser)
+    m_parser = XML_ParserCreate(nullptr);
+    if (!m_parser)
         return false;
-    XML_SetUserData(parser, &handlers);
+    XML_SetUserData(m_parser, this);
     XML_SetElementHandler(
-        parser,
+        m_parser,
         [](void* data, const char* name, const char** attrs) {
-            auto* h = static_cast<Handlers*>(data);
-            if (h->start)
-                h->start(localName(name), attrs);
+            auto* part = static_cast<XmlPart*>(data);
+            if (part->start)
+                part->start(localName(name), attrs);
         },
         [](void* data, const char* name) {
-            auto* h = static_cast<Handlers*>(data);
-            if (h->end)
-                h->end(localName(name));
+            auto* part = static_cast<XmlPart*>(data);
+            if (part->end)
+                part->end(localName(name));
         });
-    XML_SetCharacterDataHandler(parser, [](void* data, const char* s, int len) {
-        auto* h = static_cast<Handlers*>(data);
-        if (h->text)
-            h->text(s, len);
+    XML_SetCharacterDataHandler(m_parser, [](void* data, const char* s, int len) {
+        auto* part = static_cast<XmlPart*>(data);
+        if (part->text)
+            part->text(s, len);
     });
-    const bool ok = XML_Parse(parser, xml.data(), static_cast<int>(xml.size()), XML_TRUE) == XML_STATUS_OK;
-    XML_ParserFree(parser);
-    return ok;
+    // Office parts never declare a document type; one that does is out to
+    // expand entities, not to hold a sheet.
+    XML_SetStartDoctypeDeclHandler(m_parser, [](void* data, const char*, const char*, const char*, int) {
+        static_cast<XmlPart*>(data)->refuse("the workbook is damaged");
+    });
+    return true;
+}
+
+bool XmlPart::feed(const char* data, size_t size, bool last)
+{
+    if (!m_refusal.empty())
+        return false;
+    return XML_Parse(m_parser, data, static_cast<int>(size), last ? XML_TRUE : XML_FALSE) == XML_STATUS_OK &&
+           m_refusal.empty();
+}
+
+void XmlPart::close()
+{
+    if (m_parser)
+        XML_ParserFree(m_parser);
+    m_parser = nullptr;
+}
+
+enum class PartRead { Done, Missing, Failed };
+
+// Unpacks one member in chunks into the parser, refusing it once it
+// unpacks beyond the member limits.
+PartRead parsePart(zip_t* archive, const std::string& name, XmlPart& part, std::string& error)
+{
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat(archive, name.c_str(), 0, &stat) != 0)
+        return PartRead::Missing;
+    zip_file_t* file = zip_fopen(archive, name.c_str(), 0);
+    if (!file)
+        return PartRead::Missing;
+    struct Closer {
+        zip_file_t* f;
+        XmlPart& p;
+        ~Closer()
+        {
+            zip_fclose(f);
+            p.close();
+        }
+    } closer{file, part};
+    if (!part.begin()) {
+        error = "cannot read the workbook";
+        return PartRead::Failed;
+    }
+    const std::uint64_t packed = (stat.valid & ZIP_STAT_COMP_SIZE) ? stat.comp_size : 0;
+    std::uint64_t unpacked = 0;
+    char buffer[65536];
+    for (;;) {
+        const zip_int64_t got = zip_fread(file, buffer, sizeof buffer);
+        if (got < 0) {
+            error = "the workbook is damaged";
+            return PartRead::Failed;
+        }
+        unpacked += static_cast<std::uint64_t>(got);
+        if (unpacked > limits::kMemberBytes ||
+            (unpacked > limits::kRatioFloorBytes && unpacked > packed * limits::kUnpackRatio)) {
+            error = "the workbook unpacks to far more than a list holds";
+            return PartRead::Failed;
+        }
+        if (!part.feed(buffer, static_cast<size_t>(got), got == 0)) {
+            error = part.refusal().empty() ? "the workbook is damaged" : part.refusal();
+            return PartRead::Failed;
+        }
+        if (got == 0)
+            return PartRead::Done;
+    }
+}
+
+// Appends character data to a text being collected, refusing a text longer
+// than a cell can hold.
+void collect(std::string& into, size_t& characters, const char* s, int len, XmlPart& part)
+{
+    const std::string_view piece(s, static_cast<size_t>(len));
+    characters += characterCount(piece);
+    if (characters > limits::kCellCharacters) {
+        part.refuse("a cell holds more than " + std::to_string(limits::kCellCharacters) + " characters");
+        return;
+    }
+    into.append(piece);
 }
 
 // "xl/worksheets/sheet1.xml" for the first sheet listed by the workbook.
-std::optional<std::string> firstSheetPart(zip_t* archive)
+std::optional<std::string> firstSheetPart(zip_t* archive, std::string& error)
 {
-    const auto workbook = readPart(archive, "xl/workbook.xml");
-    if (!workbook)
-        return std::nullopt;
     std::string relationId;
-    Handlers onWorkbook;
-    onWorkbook.start = [&](const std::string& name, const char** attrs) {
+    XmlPart workbook;
+    workbook.start = [&](const std::string& name, const char** attrs) {
         if (name == "sheet" && relationId.empty())
             if (const char* id = attribute(attrs, "id"))
                 relationId = id;
     };
-    if (!parse(*workbook, onWorkbook))
+    if (parsePart(archive, "xl/workbook.xml", workbook, error) != PartRead::Done) {
+        if (error.empty())
+            error = "the workbook lists no sheet";
         return std::nullopt;
+    }
 
     std::string target;
-    if (const auto rels = readPart(archive, "xl/_rels/workbook.xml.rels")) {
-        Handlers onRels;
-        onRels.start = [&](const std::string& name, const char** attrs) {
-            const char* id = attribute(attrs, "Id");
-            const char* to = attribute(attrs, "Target");
-            if (name == "Relationship" && id && to && relationId == id)
-                target = to;
-        };
-        parse(*rels, onRels);
-    }
+    XmlPart rels;
+    rels.start = [&](const std::string& name, const char** attrs) {
+        const char* id = attribute(attrs, "Id");
+        const char* to = attribute(attrs, "Target");
+        if (name == "Relationship" && id && to && relationId == id && characterCount(to) < 1024)
+            target = to;
+    };
+    std::string relsError;
+    if (parsePart(archive, "xl/_rels/workbook.xml.rels", rels, relsError) == PartRead::Failed)
+        target.clear();
     if (target.empty())
         return std::string("xl/worksheets/sheet1.xml");
     if (target.front() == '/')
@@ -129,36 +211,43 @@ std::optional<std::string> firstSheetPart(zip_t* archive)
     return "xl/" + target;
 }
 
-std::vector<std::string> sharedStrings(zip_t* archive, bool& ok)
+bool sharedStrings(zip_t* archive, std::vector<std::string>& strings, std::string& error)
 {
-    std::vector<std::string> strings;
-    const auto part = readPart(archive, "xl/sharedStrings.xml");
-    ok = true;
-    if (!part)
-        return strings;
     int phonetic = 0;
     bool inText = false;
-    Handlers h;
-    h.start = [&](const std::string& name, const char**) {
-        if (name == "si")
+    size_t characters = 0, bytes = 0;
+    XmlPart part;
+    part.start = [&](const std::string& name, const char**) {
+        if (name == "si") {
+            if (strings.size() >= limits::kCells) {
+                part.refuse("the workbook holds more than " + std::to_string(limits::kCells) + " texts");
+                return;
+            }
+            if (!strings.empty())
+                bytes += strings.back().size();
+            if (bytes > limits::kTextBytes) {
+                part.refuse("the workbook holds more text than a list can");
+                return;
+            }
             strings.emplace_back();
-        else if (name == "rPh")
+            characters = 0;
+        } else if (name == "rPh") {
             ++phonetic;
-        else if (name == "t")
+        } else if (name == "t") {
             inText = true;
+        }
     };
-    h.end = [&](const std::string& name) {
+    part.end = [&](const std::string& name) {
         if (name == "rPh")
             --phonetic;
         else if (name == "t")
             inText = false;
     };
-    h.text = [&](const char* s, int len) {
+    part.text = [&](const char* s, int len) {
         if (inText && phonetic == 0 && !strings.empty())
-            strings.back().append(s, static_cast<size_t>(len));
+            collect(strings.back(), characters, s, len, part);
     };
-    ok = parse(*part, h);
-    return strings;
+    return parsePart(archive, "xl/sharedStrings.xml", part, error) != PartRead::Failed;
 }
 
 // "BC12" -> column 54 (0-based) and row 11; false when malformed.
@@ -195,45 +284,25 @@ bool readXlsx(const std::string& path, Table& table, std::string& error)
         error = "not a readable .xlsx workbook";
         return false;
     }
-    const auto sheetName = firstSheetPart(archive.get());
-    if (!sheetName) {
-        error = "the workbook lists no sheet";
+    const auto sheetName = firstSheetPart(archive.get(), error);
+    if (!sheetName)
         return false;
-    }
-    bool stringsOk = true;
-    const std::vector<std::string> strings = sharedStrings(archive.get(), stringsOk);
-    const auto sheet = readPart(archive.get(), *sheetName);
-    if (!stringsOk || !sheet) {
-        error = "the workbook is damaged";
+    std::vector<std::string> strings;
+    if (!sharedStrings(archive.get(), strings, error))
         return false;
-    }
 
-    size_t cells = 0;
     size_t row = 0, nextCol = 0;
     bool rowSeen = false;
     struct Current {
         bool open = false;
         size_t row = 0, col = 0;
         std::string type, value, inlineText;
+        size_t characters = 0;
         bool inValue = false, inInline = false;
     } cell;
-    bool tooLarge = false;
 
-    auto store = [&](size_t r, size_t c, std::string text) {
-        if (r >= kMaxRows || c >= kMaxColumns || ++cells > kMaxCells) {
-            tooLarge = true;
-            return;
-        }
-        if (table.rows.size() <= r)
-            table.rows.resize(r + 1);
-        auto& line = table.rows[r];
-        if (line.size() <= c)
-            line.resize(c + 1);
-        line[c] = std::move(text);
-    };
-
-    Handlers h;
-    h.start = [&](const std::string& name, const char** attrs) {
+    XmlPart sheet;
+    sheet.start = [&](const std::string& name, const char** attrs) {
         if (name == "row") {
             const char* r = attribute(attrs, "r");
             row = r ? static_cast<size_t>(std::strtoul(r, nullptr, 10)) - 1 : (rowSeen ? row + 1 : 0);
@@ -251,7 +320,7 @@ bool readXlsx(const std::string& path, Table& table, std::string& error)
                     cell.col = c;
                 }
             }
-            if (const char* type = attribute(attrs, "t"))
+            if (const char* type = attribute(attrs, "t"); type && std::strlen(type) < 16)
                 cell.type = type;
         } else if (cell.open && name == "v") {
             cell.inValue = true;
@@ -259,13 +328,13 @@ bool readXlsx(const std::string& path, Table& table, std::string& error)
             cell.inInline = true;
         }
     };
-    h.text = [&](const char* s, int len) {
+    sheet.text = [&](const char* s, int len) {
         if (cell.inValue)
-            cell.value.append(s, static_cast<size_t>(len));
+            collect(cell.value, cell.characters, s, len, sheet);
         else if (cell.inInline)
-            cell.inlineText.append(s, static_cast<size_t>(len));
+            collect(cell.inlineText, cell.characters, s, len, sheet);
     };
-    h.end = [&](const std::string& name) {
+    sheet.end = [&](const std::string& name) {
         if (name == "v") {
             cell.inValue = false;
         } else if (name == "is") {
@@ -278,9 +347,9 @@ bool readXlsx(const std::string& path, Table& table, std::string& error)
                 if (end != cell.value.c_str() && index < strings.size())
                     text = strings[index];
             } else if (cell.type == "inlineStr") {
-                text = cell.inlineText;
+                text = std::move(cell.inlineText);
             } else if (cell.type == "str" || cell.type == "e") {
-                text = cell.value;
+                text = std::move(cell.value);
             } else if (cell.type == "b") {
                 text = cell.value == "1" ? "TRUE" : "FALSE";
             } else if (!cell.value.empty()) {
@@ -288,21 +357,23 @@ bool readXlsx(const std::string& path, Table& table, std::string& error)
                 const double number = std::strtod(cell.value.c_str(), &end);
                 text = end && *end == '\0' ? numberText(number) : cell.value;
             }
-            if (!text.empty())
-                store(cell.row, cell.col, std::move(text));
+            std::string why;
+            if (!text.empty() && !table.add(cell.row, cell.col, text, why))
+                sheet.refuse(why);
             nextCol = cell.col + 1;
             cell.open = false;
         }
     };
-    if (!parse(*sheet, h)) {
+    switch (parsePart(archive.get(), *sheetName, sheet, error)) {
+    case PartRead::Done:
+        return true;
+    case PartRead::Missing:
         error = "the workbook is damaged";
         return false;
-    }
-    if (tooLarge) {
-        error = "the sheet is too large";
+    case PartRead::Failed:
         return false;
     }
-    return true;
+    return false;
 }
 
 } // namespace rw::sheet::detail

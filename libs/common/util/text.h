@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,27 @@ namespace rw {
 
 // A C argument as text; a null pointer reads as empty.
 inline std::string arg(const char* text) { return text ? std::string(text) : std::string(); }
+
+// Texts that cross the library boundary: valid UTF-8, names (departments,
+// posts, people, dimensions, templates, projects...) at most kMaxNameLength
+// characters, longer texts (duties, remarks, definitions) at most
+// kMaxTextLength.  A library refuses an argument that breaks this.
+inline constexpr size_t kMaxNameLength = 255;
+inline constexpr size_t kMaxTextLength = 32'767;
+
+bool isValidUtf8(std::string_view text);
+// Characters (code points) of UTF-8 text.
+size_t characterCount(std::string_view utf8);
+inline bool isName(std::string_view text) { return isValidUtf8(text) && characterCount(text) <= kMaxNameLength; }
+inline bool isLongText(std::string_view text)
+{
+    return isValidUtf8(text) && characterCount(text) <= kMaxTextLength;
+}
+
+// An export's text arguments: names and short values (ids, kinds, modes,
+// accounts, passwords), then long texts.  True when all of them may cross.
+bool acceptable(std::initializer_list<std::string_view> names,
+                std::initializer_list<std::string_view> longTexts = {});
 
 // Leading and trailing blanks and control characters removed.
 std::string trimmed(std::string_view text);
