@@ -7,7 +7,6 @@
 
 namespace rw::emp::steps {
 
-
 const NamedTable kDepartments{
     "SELECT id FROM bumen WHERE bmname = ? ORDER BY id LIMIT 1",
     "SELECT (SELECT id FROM bumen WHERE bmname = ? ORDER BY id LIMIT 1) AS cnt, MAX(px) AS tpx FROM bumen"};
@@ -56,7 +55,9 @@ EmpKeys Find_emp_keys(Connection& db, const std::string& department, const std::
     keys.nextCategoryOrder = nextOrder(db, "SELECT MAX(px) AS tpx FROM leibie");
     keys.post = Get_gw_id(db, keys.department, post);
     keys.nextPostOrder = nextOrder(db, "SELECT MAX(px) AS tpx FROM gangwei WHERE bmid = ?", keys.department);
-    auto query = db.prepare("SELECT MAX(px) AS tpx, MAX(userid) AS logid FROM yuangong");
+    // Two subqueries rather than two aggregates of one scan: each then reads
+    // its maximum from an index.
+    auto query = db.prepare("SELECT (SELECT MAX(px) FROM yuangong) AS tpx, (SELECT MAX(userid) FROM yuangong) AS logid");
     if (query->step()) {
         keys.nextEmployeeOrder = query->integer("tpx") + 1;
         if (!query->isNull("logid"))

@@ -13,10 +13,15 @@ namespace {
 
 using db::Connection;
 
+// Columns are looked up by name once, then read by index row after row.
 void appendRows(db::Statement& query, std::initializer_list<const char*> columns, FlatList& out)
 {
+    std::vector<int> indexes;
+    indexes.reserve(columns.size());
+    for (const char* column : columns)
+        indexes.push_back(query.columnIndex(column));
     while (query.step())
-        for (const char* column : columns)
+        for (const int column : indexes)
             out.push_back(query.text(column));
 }
 

@@ -4,6 +4,7 @@
 #include "emp_api.h"
 #include "fresh_database.h"
 #include "python_tools.h"
+#include "sheet/workbook.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,23 @@ TEST_F(ImportLimits, CraftedFilesAreRefusedWithNothingWritten)
     }
     EXPECT_EQ(emp.registerRows("0", "0", "1"), before);
     EXPECT_EQ(emp.registerRows("0", "0", "2"), Strings{});
+}
+
+TEST_F(ImportLimits, TheLargestRealSheetStillImports)
+{
+    // 40,000 staff with remarks, as a site's whole organisation.
+    rw::sheet::Workbook book;
+    book.setText(0, 0, "人员设置");
+    for (int i = 0; i < 40'000; ++i) {
+        book.setText(i + 2, 0, "部门" + std::to_string(i % 40));
+        book.setText(i + 2, 1, "岗位" + std::to_string(i % 400));
+        book.setText(i + 2, 2, "员工" + std::to_string(i));
+        book.setText(i + 2, 3, repeated("备注", 20));
+    }
+    const std::string path = file("staff.xlsx");
+    ASSERT_TRUE(rw::sheet::saveXlsx(book, path));
+    EXPECT_EQ(import(path, "2"), 1);
+    EXPECT_EQ(emp.registerRows("0", "0", "2").size(), 40'000u * 9);
 }
 
 TEST_F(ImportLimits, ANameTooLongStopsTheImportAtItsRow)

@@ -2,17 +2,8 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 namespace {
-
-char* copyText(const std::string& text) noexcept
-{
-    char* copy = static_cast<char*>(std::malloc(text.size() + 1));
-    if (copy)
-        std::memcpy(copy, text.c_str(), text.size() + 1);
-    return copy;
-}
 
 // The list handed out when memory runs out: a caller never sees null.
 RwList emptyList{0, nullptr};
@@ -21,23 +12,25 @@ RwList emptyList{0, nullptr};
 
 namespace rw {
 
+// One allocation holds the list, its pointers and its texts, so a list of
+// a hundred thousand entries costs one malloc and one free.
 RwList* makeList(const std::vector<std::string>& items) noexcept
 {
-    auto* list = static_cast<RwList*>(std::malloc(sizeof(RwList)));
-    if (!list)
+    size_t textBytes = 0;
+    for (const std::string& item : items)
+        textBytes += item.size() + 1;
+    const size_t pointerBytes = items.size() * sizeof(char*);
+    auto* block = static_cast<char*>(std::malloc(sizeof(RwList) + pointerBytes + textBytes));
+    if (!block)
         return &emptyList;
-    list->count = 0;
-    list->items = nullptr;
-    if (items.empty())
-        return list;
-    list->items = static_cast<char**>(std::calloc(items.size(), sizeof(char*)));
-    if (!list->items)
-        return list;
-    for (const std::string& item : items) {
-        char* copy = copyText(item);
-        if (!copy)
-            break;
-        list->items[list->count++] = copy;
+    auto* list = reinterpret_cast<RwList*>(block);
+    list->count = static_cast<int>(items.size());
+    list->items = items.empty() ? nullptr : reinterpret_cast<char**>(block + sizeof(RwList));
+    char* text = block + sizeof(RwList) + pointerBytes;
+    for (size_t i = 0; i < items.size(); ++i) {
+        std::memcpy(text, items[i].c_str(), items[i].size() + 1);
+        list->items[i] = text;
+        text += items[i].size() + 1;
     }
     return list;
 }
@@ -59,8 +52,5 @@ extern "C" RW_EXPORT void rw_list_free(RwList* list)
 {
     if (!list || list == &emptyList)
         return;
-    for (int i = 0; i < list->count; ++i)
-        std::free(list->items[i]);
-    std::free(list->items);
     std::free(list);
 }

@@ -35,11 +35,19 @@ public:
     // Ready to run again with new bindings.
     virtual void reset() = 0;
 
-    // Columns of the current row, by name (case-insensitive).  A null value
-    // reads as empty text or 0.
-    virtual std::string text(std::string_view column) const = 0;
-    virtual std::int64_t integer(std::string_view column) const = 0;
-    virtual bool isNull(std::string_view column) const = 0;
+    // Columns of the current row, by name (case-insensitive) or by the index
+    // that columnIndex() gave once for the statement.  A null value reads as
+    // empty text or 0.
+    virtual int columnIndex(std::string_view column) const = 0;
+    virtual std::string text(int column) const = 0;
+    virtual std::int64_t integer(int column) const = 0;
+    virtual bool isNull(int column) const = 0;
+    std::string text(std::string_view column) const { return text(columnIndex(column)); }
+    std::int64_t integer(std::string_view column) const { return integer(columnIndex(column)); }
+    bool isNull(std::string_view column) const { return isNull(columnIndex(column)); }
+    std::string text(const char* column) const { return text(columnIndex(column)); }
+    std::int64_t integer(const char* column) const { return integer(columnIndex(column)); }
+    bool isNull(const char* column) const { return isNull(columnIndex(column)); }
 
     // True when running the statement cannot change the database.
     virtual bool isReadOnly() const = 0;
@@ -65,7 +73,10 @@ class Connection {
 public:
     virtual ~Connection() = default;
 
-    // Prepares exactly one statement; trailing statements are refused.
+    // Prepares exactly one statement; trailing statements are refused.  A
+    // connection keeps the statements it prepared by their text: preparing
+    // the same text again hands back one already compiled and reset (never
+    // one still in use), so a statement in a loop costs its compilation once.
     virtual std::unique_ptr<Statement> prepare(std::string_view sql) = 0;
     // Runs fixed SQL without parameters (schema, transaction control).
     virtual void execute(std::string_view sql) = 0;

@@ -7,8 +7,6 @@
 namespace rw::db {
 
 namespace {
-// The key every Rankwise program opens the shared database with.
-constexpr std::string_view kDatabasePassword = "quartzo20473916";
 constexpr std::string_view kServerScheme = "postgresql://";
 } // namespace
 
@@ -21,7 +19,7 @@ std::unique_ptr<Connection> openDatabase(const std::string& location)
         std::error_code ignored;
         std::filesystem::create_directories(path.parent_path(), ignored);
     }
-    auto connection = openSqlcipher(location, kDatabasePassword);
+    auto connection = openSqlcipher(location, kDatabaseKey);
     ensureSchema(*connection);
     return connection;
 }

@@ -37,6 +37,21 @@ const std::vector<Migration>& migrations()
              "CREATE INDEX yuangong_by_post ON yuangong (gwid, empname)",
              "CREATE INDEX yuangong_by_department ON yuangong (bmid)",
          }},
+        {2,
+         {
+             // The next sort order of a table is read through an index, so
+             // that adding a record costs the same however many there are.
+             "CREATE INDEX bumen_by_order ON bumen (px)",
+             "CREATE INDEX leibie_by_order ON leibie (px)",
+             "CREATE INDEX gangwei_by_order ON gangwei (px)",
+             "CREATE INDEX gangwei_by_department_order ON gangwei (bmid, px)",
+             "CREATE INDEX yuangong_by_order ON yuangong (px)",
+             // An employee is found by post, department and name; an index
+             // without the department leaves the engine preferring to walk
+             // the whole department instead.
+             "DROP INDEX yuangong_by_post",
+             "CREATE INDEX yuangong_by_post ON yuangong (gwid, bmid, empname)",
+         }},
     };
     return steps;
 }

@@ -1,0 +1,44 @@
+// The benchmark: builds organisations of a given size through the
+// libraries' own exports, times each workload and, in the same run, the raw
+// engine doing the same work, and prints the table.
+//
+//   rankwise-bench                 20,000 staff (and 40,000 for linearity)
+//   rankwise-bench --staff 5000    another size
+//   rankwise-bench --quick         a tiny smoke run; goals are not judged
+#include "bench_support.h"
+#include "staff_workloads.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+
+int main(int argc, char** argv)
+{
+    rwbench::Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string flag = argv[i];
+        if (flag == "--staff" && i + 1 < argc)
+            options.staff = std::max(20, std::atoi(argv[++i]));
+        else if (flag == "--quick")
+            options.quick = true;
+        else {
+            std::fprintf(stderr, "usage: %s [--staff N] [--quick]\n", argv[0]);
+            return 2;
+        }
+    }
+    if (options.quick)
+        options.staff = 200;
+
+    rwbench::Report report;
+    try {
+        std::printf("Rankwise benchmark: %s staff\n", rwbench::withThousands(options.staff).c_str());
+        std::fflush(stdout);
+        rwbench::runStaffWorkloads(options, report);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "benchmark failed: %s\n", error.what());
+        return 1;
+    }
+    const bool met = report.print(!options.quick);
+    return options.quick || met ? 0 : 3;
+}

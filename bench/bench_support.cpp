@@ -1,0 +1,84 @@
+#include "bench_support.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <random>
+
+namespace rwbench {
+
+namespace {
+
+std::string shown(double value, const std::string& unit)
+{
+    char text[64];
+    if (unit == "MB")
+        std::snprintf(text, sizeof text, "%.0f MB", value);
+    else if (value < 1)
+        std::snprintf(text, sizeof text, "%.1f ms", value * 1000);
+    else
+        std::snprintf(text, sizeof text, "%.2f s", value);
+    return text;
+}
+
+} // namespace
+
+bool Report::print(bool judged) const
+{
+    bool all = true;
+    std::printf("\n%-40s %10s %10s %7s  %-28s %s\n", "workload", "time", "floor", "ratio", "goal", judged ? "met" : "");
+    for (const Result& r : m_results) {
+        char ratio[32] = "-";
+        if (r.floor && *r.floor > 0)
+            std::snprintf(ratio, sizeof ratio, "%.2fx", r.value / *r.floor);
+        const std::string floor = r.floor ? shown(*r.floor, "s") : "-";
+        std::printf("%-40s %10s %10s %7s  %-28s %s\n", r.workload.c_str(), shown(r.value, r.unit).c_str(),
+                    floor.c_str(), ratio, r.goal.c_str(), judged ? (r.met ? "yes" : "NO") : "");
+        all = all && r.met;
+    }
+    std::printf("\nfloor: the same statements prepared directly against SQLCipher, in the same run.\n");
+    return all;
+}
+
+Scratch::Scratch()
+{
+    std::random_device random;
+    m_directory = std::filesystem::temp_directory_path() / ("rankwise-bench-" + std::to_string(random()));
+    std::filesystem::create_directories(m_directory);
+}
+
+Scratch::~Scratch()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(m_directory, ignored);
+}
+
+std::string programDirectory()
+{
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
+}
+
+rw::LoadedLibrary& library(const char* name)
+{
+    static std::map<std::string, std::unique_ptr<rw::LoadedLibrary>> loaded;
+    auto& slot = loaded[name];
+    if (!slot)
+        slot = std::make_unique<rw::LoadedLibrary>(programDirectory() + "/Sbin/" + name + ".so");
+    return *slot;
+}
+
+void useDatabase(const std::string& file)
+{
+    setenv("RANKWISE_DB", file.c_str(), 1);
+}
+
+std::string withThousands(long value)
+{
+    std::string digits = std::to_string(value);
+    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
+        digits.insert(static_cast<size_t>(at), ",");
+    return digits;
+}
+
+} // namespace rwbench
