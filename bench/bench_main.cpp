@@ -6,6 +6,7 @@
 //   rankwise-bench --staff 5000    another size
 //   rankwise-bench --quick         a tiny smoke run; goals are not judged
 #include "bench_support.h"
+#include "kpi_workloads.h"
 #include "staff_workloads.h"
 
 #include <cstdio>
@@ -35,6 +36,7 @@ int main(int argc, char** argv)
         std::printf("Rankwise benchmark: %s staff\n", rwbench::withThousands(options.staff).c_str());
         std::fflush(stdout);
         rwbench::runStaffWorkloads(options, report);
+        rwbench::runIndicatorWorkloads(options, report);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "benchmark failed: %s\n", error.what());
         return 1;

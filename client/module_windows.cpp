@@ -1,5 +1,6 @@
 #include "frame/module_windows.h"
 
+#include "kpi/TFrm_kpi.h"
 #include "org/TFrm_gw_emp.h"
 
 #include <QWidget>
@@ -10,6 +11,8 @@ QWidget* createModuleWindow(const QString& className)
 {
     if (className == QLatin1String("TFrm_gw_emp"))
         return new TFrm_gw_emp;
+    if (className == QLatin1String("TFrm_kpi"))
+        return new TFrm_kpi;
     return nullptr;
 }
 

@@ -329,9 +329,14 @@ void Grid::onHeaderClicked(int col)
 
 int Grid::wrappedLines(int col, const QString& text) const
 {
+    return wrappedLinesIn(colWidth(col), text);
+}
+
+int Grid::wrappedLinesIn(int boxWidth, const QString& text) const
+{
     if (text.isEmpty())
         return 1;
-    const int width = qMax(colWidth(col) - 6, 1);
+    const int width = qMax(boxWidth - 6, 1);
     const QFontMetrics metrics(font());
     const QRect bounds = metrics.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, text);
     return qMax(1, (bounds.height() + metrics.lineSpacing() - 1) / metrics.lineSpacing());

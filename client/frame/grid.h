@@ -68,8 +68,10 @@ public:
     void setSortOnHeaderClick(bool enabled) { m_sortOnClick = enabled; }
     void sortRowsBy(int col, Qt::SortOrder order);
 
-    // Lines the text takes when wrapped in the column's width.
+    // Lines the text takes when wrapped in the column's width, or in a
+    // given width; hard line breaks count.
     int wrappedLines(int col, const QString& text) const;
+    int wrappedLinesIn(int width, const QString& text) const;
     // Grows the row by 'lineHeight' per wrapped line of its tallest cell,
     // never below the default row height.
     void fitRowHeight(int row, int lineHeight);

@@ -4,6 +4,7 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpressionValidator>
 #include <QTextCursor>
 
 namespace rw::client {
@@ -13,6 +14,13 @@ namespace rw::client {
 void limitToName(QLineEdit* edit)
 {
     edit->setMaxLength(static_cast<int>(rw::kMaxNameLength));
+}
+
+void digitsOnly(QLineEdit* edit, int digits)
+{
+    edit->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]{0,%1}").arg(digits)), edit));
+    edit->setMaxLength(digits);
 }
 
 void limitToLongText(QPlainTextEdit* edit)

@@ -9,6 +9,8 @@ class QPlainTextEdit;
 namespace rw::client {
 
 void limitToName(QLineEdit* edit);
+// Digits only, at most this many: typed, pasted or set, nothing else stays.
+void digitsOnly(QLineEdit* edit, int digits);
 void limitToLongText(QPlainTextEdit* edit);
 
 } // namespace rw::client

@@ -62,6 +62,28 @@ QToolButton* RoundedDialog::addButton(QHBoxLayout* row, const char* name, const 
     return button;
 }
 
+QWidget* RoundedDialog::addFormRow(QWidget* parent, QBoxLayout* rows, const QString& caption, QWidget* field,
+                                   bool required, QLabel** labelOut, int labelWidth)
+{
+    auto* row = new QWidget(parent);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    auto* label = new QLabel(caption, row);
+    label->setFixedWidth(labelWidth);
+    label->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    line->addWidget(label);
+    field->setParent(row);
+    line->addWidget(field, 1);
+    auto* mark = new QLabel(required ? QStringLiteral("(*)") : QString(), row);
+    mark->setStyleSheet(QStringLiteral("color: red;"));
+    mark->setFixedWidth(24);
+    line->addWidget(mark);
+    rows->addWidget(row);
+    if (labelOut)
+        *labelOut = label;
+    return row;
+}
+
 void RoundedDialog::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QLabel>
 
+class QBoxLayout;
 class QHBoxLayout;
 class QToolButton;
 
@@ -36,6 +37,10 @@ protected:
     // A row for the text buttons at the bottom right, and one button in it.
     QHBoxLayout* buttonRow();
     QToolButton* addButton(QHBoxLayout* row, const char* name, const QString& caption);
+    // A form row: the caption right-aligned in a column of labelWidth, the
+    // field, and a red "(*)" for a required field.  Answers the row.
+    QWidget* addFormRow(QWidget* parent, QBoxLayout* rows, const QString& caption, QWidget* field, bool required,
+                        QLabel** label = nullptr, int labelWidth = 100);
 
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

@@ -48,23 +48,7 @@ TFrm_add_gw_emp::TFrm_add_gw_emp(TFrm_gw_emp* list) : RoundedDialog(list), m_lis
     auto* rows = new QVBoxLayout(RzGroupBox1);
     rows->setSpacing(6);
     auto addRow = [&](const QString& caption, QWidget* field, bool marked, QLabel** labelOut = nullptr) {
-        auto* row = new QWidget(RzGroupBox1);
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 0, 0);
-        auto* label = new QLabel(caption, row);
-        label->setFixedWidth(100);
-        label->setAlignment(Qt::AlignRight | Qt::AlignTop);
-        line->addWidget(label);
-        field->setParent(row);
-        line->addWidget(field, 1);
-        auto* mark = new QLabel(marked ? QStringLiteral("(*)") : QString(), row);
-        mark->setStyleSheet(QStringLiteral("color: red;"));
-        mark->setFixedWidth(24);
-        line->addWidget(mark);
-        rows->addWidget(row);
-        if (labelOut)
-            *labelOut = label;
-        return row;
+        return addFormRow(RzGroupBox1, rows, caption, field, marked, labelOut);
     };
     auto edit = [](const char* name) {
         auto* e = new QLineEdit;

@@ -3,6 +3,7 @@
 #include "Iemp1.h"
 #include "Public_s.h"
 #include "TFrm_gw_emp.h"
+#include "combo_fill.h"
 #include "look.h"
 #include "org_state.h"
 #include "request.h"
@@ -60,12 +61,6 @@ QString TFrm_s_gw::mode() const
     return Public_s::Trimmed(Edit1->text());
 }
 
-QString TFrm_s_gw::chosenId(const QComboBox* combo)
-{
-    const QVariant id = combo->currentData();
-    return combo->currentIndex() <= 0 || !id.isValid() ? QStringLiteral("0") : Public_s::Trimmed(id.toString());
-}
-
 void TFrm_s_gw::showEvent(QShowEvent* event)
 {
     RoundedDialog::showEvent(event);
@@ -77,15 +72,11 @@ void TFrm_s_gw::showEvent(QShowEvent* event)
 
 void TFrm_s_gw::fill(int requestMode, QComboBox* combo, const QString& sql, std::function<void()> next)
 {
-    rw::client::Request(this, requestMode)
-        .disabling(this)
-        .run([combo, sql] { Iemp1::SzCboList(combo, sql, 1); })
-        .then([this, next](int done) {
-            emit requestDone(done);
-            if (next)
-                next();
-        })
-        .start();
+    rw::client::fillCombo(this, requestMode, combo, sql, [this, next](int done) {
+        emit requestDone(done);
+        if (next)
+            next();
+    });
 }
 
 void TFrm_s_gw::FormShow()
@@ -105,26 +96,21 @@ void TFrm_s_gw::RzComboBox1Change()
 {
     if (mode() != QLatin1String("2"))
         return;
-    // The id comes from our own list; it is still checked to be a number
-    // before it goes into the statement.
-    bool numeric = false;
-    const qlonglong department = chosenId(RzComboBox1).toLongLong(&numeric);
-    if (RzComboBox1->currentIndex() <= 0 || !numeric) {
-        RzComboBox2->clear();
-        RzComboBox2->addItem(QStringLiteral("请选择"));
-        RzComboBox2->setCurrentIndex(0);
+    const auto department = rw::client::chosenNumber(RzComboBox1);
+    if (!department) {
+        rw::client::resetToPleaseChoose(RzComboBox2);
         return;
     }
     fill(Ts_gw_Thread::Posts, RzComboBox2,
-         QStringLiteral("select id,gwname as sname from gangwei where bmid=") + QString::number(department) +
+         QStringLiteral("select id,gwname as sname from gangwei where bmid=") + QString::number(*department) +
              QStringLiteral(" order by px"),
          nullptr);
 }
 
 void TFrm_s_gw::RzGlyphStatus3Click()
 {
-    const QString department = chosenId(RzComboBox1);
-    const QString second = chosenId(RzComboBox2);
+    const QString department = rw::client::chosenId(RzComboBox1);
+    const QString second = rw::client::chosenId(RzComboBox2);
     const QString which = mode();
     rw::client::Request(this, Ts_gw_Thread::Query)
         .disabling(this)

@@ -39,7 +39,6 @@ private:
     void FormShow();
     void fill(int requestMode, QComboBox* combo, const QString& sql, std::function<void()> next);
     QString mode() const;
-    static QString chosenId(const QComboBox* combo);
 
     QPointer<TFrm_gw_emp> m_list;
     bool m_shown = false;

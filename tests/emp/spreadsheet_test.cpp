@@ -3,6 +3,7 @@
 #include "emp_api.h"
 #include "fresh_database.h"
 #include "python_tools.h"
+#include "test_controls.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -26,25 +27,8 @@ const std::vector<std::string> kStaffTitle = {"人员设置"};
 const std::vector<std::string> kStaffHeadings = {"部门", "岗位", "员工", "备注"};
 
 // A grid as the list window hands it over: row 0 the headings.
-struct TestGrid {
-    Rows rows;
-    RwGrid ref{this,
-               [](void* ctx) { return static_cast<int>(static_cast<TestGrid*>(ctx)->rows.size()); },
-               [](void* ctx) {
-                   auto* g = static_cast<TestGrid*>(ctx);
-                   return g->rows.empty() ? 0 : static_cast<int>(g->rows[0].size());
-               },
-               [](void* ctx, int col, int row) -> const char* {
-                   return static_cast<TestGrid*>(ctx)->rows[static_cast<size_t>(row)][static_cast<size_t>(col)].c_str();
-               }};
-};
-
-struct Progress {
-    int total = -1;
-    std::vector<int> positions;
-    RwProgress ref{this, [](void* ctx, int t) { static_cast<Progress*>(ctx)->total = t; },
-                   [](void* ctx, int p) { static_cast<Progress*>(ctx)->positions.push_back(p); }};
-};
+using TestGrid = rwtest::TestGrid;
+using Progress = rwtest::TestProgress;
 
 class Spreadsheets : public FreshDatabaseTest {
 protected:

@@ -52,6 +52,24 @@ const std::vector<Migration>& migrations()
              "DROP INDEX yuangong_by_post",
              "CREATE INDEX yuangong_by_post ON yuangong (gwid, bmid, empname)",
          }},
+        {3,
+         {
+             // Indicator libraries, one per kind (bs): dimensions, their
+             // elements (with the weight and summary their levels share) and
+             // the levels, each with its definition and point value.  The
+             // level table also names its dimension (msid) and kind, which
+             // the client's own search statements read.
+             "CREATE TABLE wd (id {ID}, bs INTEGER NOT NULL, wdname TEXT NOT NULL)",
+             "CREATE UNIQUE INDEX wd_by_kind_name ON wd (bs, wdname)",
+             "CREATE TABLE ys (id {ID}, wdid INTEGER NOT NULL, ysname TEXT NOT NULL,"
+             " qz INTEGER NOT NULL DEFAULT 100, gs TEXT NOT NULL DEFAULT '')",
+             "CREATE UNIQUE INDEX ys_by_dimension_name ON ys (wdid, ysname)",
+             "CREATE TABLE gw_srl_Data (id {ID}, bs INTEGER NOT NULL, msid INTEGER NOT NULL,"
+             " ysid INTEGER NOT NULL, jb INTEGER NOT NULL, dy TEXT NOT NULL DEFAULT '', dz INTEGER NOT NULL)",
+             "CREATE UNIQUE INDEX gw_srl_by_element_level ON gw_srl_Data (ysid, jb)",
+             "CREATE INDEX gw_srl_by_dimension ON gw_srl_Data (msid, bs)",
+             "CREATE INDEX gw_srl_by_kind ON gw_srl_Data (bs)",
+         }},
     };
     return steps;
 }

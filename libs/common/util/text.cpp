@@ -79,6 +79,28 @@ std::string trimmed(std::string_view text)
     return std::string(text.substr(begin, end - begin));
 }
 
+std::optional<std::int64_t> parseDigits(std::string_view text, std::int64_t largest)
+{
+    const std::string digits = trimmed(text);
+    if (digits.empty() || digits.size() > 18)
+        return std::nullopt;
+    std::int64_t value = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    if (value > largest)
+        return std::nullopt;
+    return value;
+}
+
+int parseKind(std::string_view text)
+{
+    const std::string kind = trimmed(text);
+    return kind == "1" ? 1 : kind == "2" ? 2 : 0;
+}
+
 std::optional<std::int64_t> parseInteger(std::string_view text)
 {
     const std::string digits = trimmed(text);

@@ -40,4 +40,12 @@ std::string trimmed(std::string_view text);
 // accounts typed or passed as anything else simply match no row.
 std::optional<std::int64_t> parseInteger(std::string_view text);
 
+// A count typed into a digits-only field: digits alone (surrounding blanks
+// allowed), at most 'largest'.  Anything else is no number.
+std::optional<std::int64_t> parseDigits(std::string_view text, std::int64_t largest);
+
+// The kind of an evaluation: "1" job evaluation, "2" competency assessment
+// (surrounding blanks allowed); 0 for anything else.
+int parseKind(std::string_view text);
+
 } // namespace rw

@@ -1,0 +1,133 @@
+// Indicator libraries as workbooks: what the window exports imports again
+// into an empty database as the same list.
+#include "fresh_database.h"
+#include "kpi_api.h"
+#include "python_tools.h"
+#include "test_controls.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+using namespace rwtest;
+
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+using Strings = std::vector<std::string>;
+
+// The grid as the indicator window shows a list: kind "1" dimension,
+// element, weight, level, definition, points, id; kind "2" with the
+// summary after the element.
+TestGrid windowGrid(const Strings& list, const std::string& kind)
+{
+    TestGrid grid;
+    const bool second = kind == "2";
+    grid.rows.push_back(second ? Strings{"\r评估纬度", "\r评估要素", "\r要素概述", "\r权重", "\r级别", "\r分级定义说明",
+                                         "\r点值", ""}
+                               : Strings{"\r评估纬度", "\r评估要素", "\r权重", "\r级别", "\r分级定义说明", "\r点值", ""});
+    const size_t stride = second ? 9 : 8;
+    for (size_t i = 0; i + stride <= list.size(); i += stride) {
+        if (second)
+            grid.rows.push_back({list[i + 1], list[i + 2], list[i + 8], list[i + 3], list[i + 4], list[i + 5],
+                                 list[i + 6], list[i]});
+        else
+            grid.rows.push_back(
+                {list[i + 1], list[i + 2], list[i + 3], list[i + 4], list[i + 5], list[i + 6], list[i]});
+    }
+    return grid;
+}
+
+// The list without ids (they differ between databases).
+Strings withoutIds(const Strings& list, const std::string& kind)
+{
+    const size_t stride = kind == "2" ? 9 : 8;
+    Strings out;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (i % stride != 0 && i % stride != 7)
+            out.push_back(list[i]);
+    return out;
+}
+
+class IndicatorSheets : public ::testing::TestWithParam<const char*> {
+protected:
+    std::string kind() const { return GetParam(); }
+};
+
+TEST_P(IndicatorSheets, AnExportImportsIntoAnEmptyDatabaseAsTheSameList)
+{
+    FreshDatabase first;
+    KpiApi kpi;
+    const bool second = kind() == "2";
+    // Weights other than 100 come only from a sheet.
+    const std::string seed = (first.directory() / "seed.xls").string();
+    Rows rows = {{"指标"}, {"标题"}};
+    auto row = [&](const std::string& d, const std::string& e, const std::string& w, const std::string& l,
+                   const std::string& def, const std::string& p) {
+        if (second)
+            rows.push_back({d, e, "概述：" + e + "\n第二行", w, l, def, p});
+        else
+            rows.push_back({d, e, w, l, def, p});
+    };
+    row("知识技能", "专业知识", "250", "1", "了解本岗位的基本知识", "20");
+    row("知识技能", "专业知识", "250", "2", "熟悉\n本岗位的知识\n并能指导他人", "40");
+    row("责任", "管理幅度", "100.0", "1", "无下属", "10");
+    row("责任", "管理幅度", "100", "10", "下属 'x' 超过\"十\"人", "100");
+    writeXlsWithXlwt(seed, rows);
+    TestProgress progress;
+    ASSERT_EQ(kpi.import(seed, kind(), &progress.ref), 1);
+    EXPECT_EQ(progress.total, 4);
+    EXPECT_EQ(progress.positions, (std::vector<int>{1, 2, 3, 4}));
+    const Strings original = kpi.list(kind());
+    ASSERT_EQ(original.size(), 4u * (second ? 9 : 8));
+    EXPECT_EQ(original[3], "250");
+    EXPECT_EQ(original[second ? 9 + 5 : 8 + 5], "熟悉\n本岗位的知识\n并能指导他人");
+
+    TestGrid grid = windowGrid(original, kind());
+    for (const char* extension : {"xls", "xlsx"}) {
+        const std::string exported = (first.directory() / (std::string("out.") + extension)).string();
+        ASSERT_EQ(kpi.exportGrid(&grid.ref, exported, kind()), 1);
+
+        FreshDatabase empty;
+        ASSERT_EQ(kpi.import(exported, kind()), 1);
+        EXPECT_EQ(withoutIds(kpi.list(kind()), kind()), withoutIds(original, kind())) << extension;
+        ASSERT_EQ(kpi.import(exported, kind()), 1);
+        EXPECT_EQ(kpi.list(kind()).size(), original.size()) << "a second import adds nothing";
+        EXPECT_TRUE(kpi.list(second ? "1" : "2").empty()) << "the other kind stays empty";
+        setenv("RANKWISE_DB", first.file().c_str(), 1);
+    }
+
+    // An independent reader sees the sheet as the window showed it.
+    const std::string xls = (first.directory() / "out.xls").string();
+    const QJsonArray read = QJsonDocument::fromJson(QByteArray::fromStdString(sheetTool("rows", xls))).array();
+    ASSERT_EQ(read.size(), 6);
+    EXPECT_EQ(read[0].toArray()[0].toString().toStdString(), second ? "胜任力指标库" : "岗位评估指标库");
+    EXPECT_EQ(read[1].toArray()[0].toString().toStdString(), "评估纬度");
+    EXPECT_EQ(read[2].toArray()[0].toString().toStdString(), "知识技能");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, IndicatorSheets, ::testing::Values("1", "2"));
+
+TEST(IndicatorImport, PassesOverIncompleteRowsAndSaysSo)
+{
+    FreshDatabase database;
+    KpiApi kpi;
+    const std::string path = (database.directory() / "in.xls").string();
+    writeXlsWithXlwt(path, {{"岗位评估指标库"},
+                            {"评估纬度", "评估要素", "权重", "级别", "分级定义说明", "点值"},
+                            {"维度", "要素", "100", "1", "定义", "10"},
+                            {"维度", "", "100", "2", "定义", "20"},
+                            {},
+                            {"维度", "要素", "100", "3.5", "定义", "30"},
+                            {"维度", "要素", "100", "4", "定义", "四十"},
+                            {"维度", "要素", "100", "5", "定义", "50"}});
+    EXPECT_EQ(kpi.import(path, "1"), 0);
+    const Strings list = kpi.list("1");
+    ASSERT_EQ(list.size(), 16u);
+    EXPECT_EQ(list[4], "1");
+    EXPECT_EQ(list[12], "5");
+    EXPECT_EQ(kpi.import(path, "3"), 0);
+}
+
+} // namespace
