@@ -8,6 +8,7 @@
 #include "bench_support.h"
 #include "kpi_workloads.h"
 #include "staff_workloads.h"
+#include "tpl_workloads.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +38,7 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         rwbench::runStaffWorkloads(options, report);
         rwbench::runIndicatorWorkloads(options, report);
+        rwbench::runTemplateWorkloads(options, report);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "benchmark failed: %s\n", error.what());
         return 1;

@@ -2,6 +2,7 @@
 
 #include "kpi/TFrm_kpi.h"
 #include "org/TFrm_gw_emp.h"
+#include "tpl/TFrm_gw_emp_tpl.h"
 
 #include <QWidget>
 
@@ -13,6 +14,8 @@ QWidget* createModuleWindow(const QString& className)
         return new TFrm_gw_emp;
     if (className == QLatin1String("TFrm_kpi"))
         return new TFrm_kpi;
+    if (className == QLatin1String("TFrm_gw_emp_tpl"))
+        return new TFrm_gw_emp_tpl;
     return nullptr;
 }
 

@@ -93,6 +93,23 @@ void Grid::removeRowAt(int row)
         removeRow(tableRow(row));
 }
 
+void Grid::moveRow(int from, int to)
+{
+    const int rows = QTableWidget::rowCount();
+    const int source = tableRow(from), target = tableRow(to);
+    if (source < 0 || target < 0 || source >= rows || target >= rows || source == target)
+        return;
+    const int height = rowHeight(source);
+    QList<QTableWidgetItem*> items;
+    for (int c = 0; c < columnCount(); ++c)
+        items.append(takeItem(source, c));
+    removeRow(source);
+    insertRow(target);
+    for (int c = 0; c < columnCount(); ++c)
+        setItem(target, c, items[c]);
+    setRowHeight(target, height);
+}
+
 QTableWidgetItem* Grid::itemAt(int col, int row, bool create)
 {
     if (col < 0 || col >= columnCount() || row < 0 || row >= rowCount())

@@ -24,6 +24,8 @@ public:
     int addRow();                 // answers the new row
     void insertRowAt(int row);
     void removeRowAt(int row);
+    // Moves a data row, with its cells and height, to another position.
+    void moveRow(int from, int to);
 
     // Empties a row: texts, check boxes, colours and merges.
     void clearRow(int row);

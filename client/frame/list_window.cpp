@@ -160,10 +160,13 @@ int ListWindow::fillGrid(const QStringList& list, int stride, const std::vector<
     const int records = static_cast<int>(list.size()) / stride;
     if (records == 0)
         return 0;
+    asg->setUpdatesEnabled(false);
     asg->setRowCount(records + 1);
     for (int r = 0; r < records; ++r)
         for (int col = 0; col < static_cast<int>(fields.size()); ++col)
-            asg->setCell(col, r + 1, Public_s::Trimmed(list[r * stride + fields[static_cast<size_t>(col)]]));
+            if (const int field = fields[static_cast<size_t>(col)]; field >= 0)
+                asg->setCell(col, r + 1, Public_s::Trimmed(list[r * stride + field]));
+    asg->setUpdatesEnabled(true);
     return records;
 }
 
@@ -204,7 +207,8 @@ bool ListWindow::oneRecordSelected() const
 }
 
 void ListWindow::deleteSelectedRows(int idColumn, const QString& question,
-                                    std::function<bool(const QString& id)> deleteOne, std::function<void()> tidy)
+                                    std::function<bool(const QString& id)> deleteOne, std::function<void()> tidy,
+                                    std::function<void()> done)
 {
     QList<int> rows = asg->selectedRowNumbers();
     rows.removeIf([](int row) { return row < 1; });
@@ -230,7 +234,7 @@ void ListWindow::deleteSelectedRows(int idColumn, const QString& question,
                 if (!id.isEmpty() && deleteOne(id))
                     deleted->append(row);
         })
-        .then([this, deleted, tidy = std::move(tidy)](int done) {
+        .then([this, deleted, tidy = std::move(tidy), done = std::move(done)](int mode) {
             // Only rows the library deleted leave the grid.
             for (int row : *deleted) {
                 if (row == 1 && asg->rowCount() == 2)
@@ -239,7 +243,9 @@ void ListWindow::deleteSelectedRows(int idColumn, const QString& question,
                     asg->removeRowAt(row);
             }
             countFromGrid();
-            emit requestDone(done);
+            if (done)
+                done();
+            emit requestDone(mode);
             if (tidy && !deleted->isEmpty())
                 Request(this, ListRequest::Tidy)
                     .disabling(shell())

@@ -69,16 +69,17 @@ protected:
     void startLoad(std::function<void()> work, std::function<void()> fill);
 
     // Puts record i of a flat list in grid row i + 1: grid column c takes
-    // the record's field fields[c], trimmed.  Answers the record count; an
-    // empty list (or one whose first entry is blank) leaves one empty row.
+    // the record's field fields[c], trimmed (nothing for -1).  Answers the
+    // record count; an empty list (or one whose first entry is blank) leaves
+    // one empty row.
     int fillGrid(const QStringList& list, int stride, const std::vector<int>& fields);
 
     // Asks, then deletes the selected rows by the ids in idColumn on a
     // worker with the shell disabled; only rows whose delete answered true
     // leave the grid.  Afterwards (once) the tidy work runs, when given and
-    // something was deleted.
+    // something was deleted; then done, when given, on this thread.
     void deleteSelectedRows(int idColumn, const QString& question, std::function<bool(const QString& id)> deleteOne,
-                            std::function<void()> tidy);
+                            std::function<void()> tidy, std::function<void()> done = nullptr);
 
     // Asks for a workbook, imports it with the progress bar showing and the
     // shell disabled, says so when the import did not take every row, then

@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QToolButton>
 #include <QPainterPath>
+#include <QScreen>
+#include <QShowEvent>
 #include <QWindow>
 
 namespace rw::client {
@@ -29,7 +31,7 @@ void roundCorners(QWidget* window, int ellipse)
     window->setMask(QRegion(path.toFillPolygon().toPolygon()));
 }
 
-RoundedDialog::RoundedDialog(QWidget* parent, bool mainWindow) : QDialog(parent)
+RoundedDialog::RoundedDialog(QWidget* parent, bool mainWindow) : QDialog(parent), m_mainWindow(mainWindow)
 {
     setWindowFlags((mainWindow ? Qt::Window : Qt::Dialog) | Qt::FramelessWindowHint);
 }
@@ -82,6 +84,18 @@ QWidget* RoundedDialog::addFormRow(QWidget* parent, QBoxLayout* rows, const QStr
     if (labelOut)
         *labelOut = label;
     return row;
+}
+
+void RoundedDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Dialogs open in the middle of the screen, whatever the size of the
+    // window that opened them.
+    if (!m_mainWindow && !event->spontaneous()) {
+        const QScreen* where = parentWidget() ? parentWidget()->screen() : screen();
+        if (where)
+            move(where->availableGeometry().center() - rect().center());
+    }
 }
 
 void RoundedDialog::resizeEvent(QResizeEvent* event)

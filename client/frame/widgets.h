@@ -42,8 +42,12 @@ protected:
     QWidget* addFormRow(QWidget* parent, QBoxLayout* rows, const QString& caption, QWidget* field, bool required,
                         QLabel** label = nullptr, int labelWidth = 100);
 
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    bool m_mainWindow;
 };
 
 // Sets a rounded window region on any window.

@@ -70,6 +70,22 @@ const std::vector<Migration>& migrations()
              "CREATE INDEX gw_srl_by_dimension ON gw_srl_Data (msid, bs)",
              "CREATE INDEX gw_srl_by_kind ON gw_srl_Data (bs)",
          }},
+        {4,
+         {
+             // Templates: a name per kind, its elements (dimension and
+             // element names with the weight and summary of the element)
+             // and their levels, each level with an id of its own that
+             // stored choices point at.  px keeps the editor's row order.
+             "CREATE TABLE tpl (id {ID}, bs INTEGER NOT NULL, tplname TEXT NOT NULL)",
+             "CREATE UNIQUE INDEX tpl_by_kind_name ON tpl (bs, tplname)",
+             "CREATE TABLE tpl_ys (id {ID}, tplid INTEGER NOT NULL, px INTEGER NOT NULL, wdname TEXT NOT NULL,"
+             " ysname TEXT NOT NULL, qz INTEGER NOT NULL, gs TEXT NOT NULL DEFAULT '')",
+             "CREATE UNIQUE INDEX tpl_ys_by_template_name ON tpl_ys (tplid, wdname, ysname)",
+             "CREATE TABLE tpl_item (id {ID}, tplid INTEGER NOT NULL, ysid INTEGER NOT NULL, px INTEGER NOT NULL,"
+             " jb INTEGER NOT NULL, dy TEXT NOT NULL, dz INTEGER NOT NULL, kpiid INTEGER)",
+             "CREATE UNIQUE INDEX tpl_item_by_element_level ON tpl_item (ysid, jb)",
+             "CREATE INDEX tpl_item_by_template ON tpl_item (tplid, px)",
+         }},
     };
     return steps;
 }

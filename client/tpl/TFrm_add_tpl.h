@@ -1,0 +1,76 @@
+// The template editor: a template's name and rows (one per level of an
+// element), checked and saved as a whole.
+#pragma once
+
+#include "template_rows.h"
+#include "widgets.h"
+
+#include <QPointer>
+
+class QGroupBox;
+class QLineEdit;
+class QToolButton;
+class TFrm_gw_emp_tpl;
+
+namespace rw::client {
+class Grid;
+class WaitPanel;
+}
+
+// The editor's worker modes.
+namespace Tadd_tpl_Thread {
+enum Mode { CheckName = 0, Save = 2, Load = 3 };
+}
+
+class TFrm_add_tpl : public rw::client::RoundedDialog {
+    Q_OBJECT
+public:
+    explicit TFrm_add_tpl(TFrm_gw_emp_tpl* list);
+
+    // Fields as the template list sets them.
+    void prepareAdd(const QString& kind);
+    void prepareEdit(const QString& kind, const QString& name, const QString& id);
+
+    void RzToolButton1Click(); // 载入指标
+    void RzToolButton2Click(); // 末尾添加行
+    void RzToolButton3Click(); // 行后添加行
+    void RzToolButton4Click(); // 删除行
+    void RzGlyphStatus3Click(); // 保存
+    void RzGlyphStatus1Click(); // 关闭
+
+    QLineEdit* txta;    // "add" or "edit"
+    QLineEdit* Edit1;   // kind
+    QLineEdit* txtid;   // template id, empty when adding
+    QLineEdit* RzEdit1; // template name
+    QGroupBox* RzGroupBox1;
+    rw::client::Grid* asg;
+
+    TemplateRows::Layout layout() const;
+    QString kind() const;
+
+signals:
+    void requestDone(int mode);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void setUpGrid();
+    void setColumnWidths();
+    void loadTemplate();
+    // The checks before a save, in order; false after showing a message.
+    bool rowsAreSound();
+    void checkName();
+    void nameChecked();
+    void save();
+    void saved();
+    void stopWaiting();
+    void refuse(const QString& text);
+    void pressEnter();
+
+    QPointer<TFrm_gw_emp_tpl> m_list;
+    rw::client::WaitPanel* ls_p;
+    bool m_shown = false;
+    int m_dragRow = -1;
+};

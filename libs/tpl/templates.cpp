@@ -1,0 +1,204 @@
+#include "templates.h"
+
+#include "db/transaction.h"
+#include "util/text.h"
+
+#include <map>
+#include <tuple>
+
+namespace rw::tpl {
+
+using db::Connection;
+
+namespace {
+
+bool templateExists(Connection& db, Id id, int kind)
+{
+    auto query = db.prepare("SELECT id FROM tpl WHERE id = ? AND bs = ?");
+    query->bindAll(id, kind);
+    return query->step();
+}
+
+} // namespace
+
+FlatList templateNames(Connection& db, const std::string& filter, int kind)
+{
+    auto query = db.prepare("SELECT id, tplname FROM tpl WHERE bs = ? ORDER BY id");
+    query->bindAll(kind);
+    FlatList out;
+    const std::string wanted = trimmed(filter);
+    while (query->step()) {
+        std::string name = query->text(1);
+        // Matched here rather than with LIKE, whose wildcards and case rules
+        // differ between engines.
+        if (wanted.empty() || name.find(wanted) != std::string::npos) {
+            out.push_back(std::move(name));
+            out.push_back(query->text(0));
+        }
+    }
+    return out;
+}
+
+FlatList templateItems(Connection& db, int kind, std::optional<Id> only)
+{
+    std::string sql = "SELECT t.tplname, e.wdname, t.id AS tplid, e.ysname, e.id AS ysid, e.qz, i.jb, i.dy, i.dz, e.gs"
+                      " FROM tpl t INNER JOIN tpl_item i ON i.tplid = t.id INNER JOIN tpl_ys e ON i.ysid = e.id"
+                      " WHERE t.bs = ?";
+    if (only)
+        sql += " AND t.id = ?";
+    sql += " ORDER BY t.id, i.px, i.id";
+    auto query = db.prepare(sql);
+    query->bind(1, std::int64_t(kind));
+    if (only)
+        query->bind(2, *only);
+    FlatList out;
+    while (query->step())
+        for (int c = 0; c < 10; ++c)
+            out.push_back(query->text(c));
+    return out;
+}
+
+bool nameIsFree(Connection& db, const std::string& name, std::optional<Id> own, int kind)
+{
+    auto query = db.prepare("SELECT id FROM tpl WHERE bs = ? AND tplname = ? AND id <> ?");
+    query->bindAll(kind, name, own.value_or(0));
+    return !query->step();
+}
+
+int saveTemplate(Connection& db, const std::string& name, std::optional<Id> id, int kind,
+                 const std::vector<TemplateRow>& rows)
+{
+    db::Transaction transaction(db);
+    if (id && !templateExists(db, *id, kind))
+        return kSaveFailed;
+    if (!nameIsFree(db, name, id, kind))
+        return kNameTaken;
+    Id templateId = 0;
+    if (id) {
+        templateId = *id;
+        db.prepare("UPDATE tpl SET tplname = ? WHERE id = ?")->bindAll(name, templateId).execute();
+    } else {
+        db.prepare("INSERT INTO tpl (bs, tplname) VALUES (?, ?)")->bindAll(kind, name).execute();
+        auto made = db.prepare("SELECT id FROM tpl WHERE bs = ? AND tplname = ?");
+        made->bindAll(kind, name);
+        if (!made->step())
+            return kSaveFailed;
+        templateId = made->integer(0);
+    }
+
+    // What the template holds now, by name: its elements, and its levels.
+    using ElementKey = std::pair<std::string, std::string>;
+    std::map<ElementKey, Id> elements;
+    std::map<std::pair<Id, std::int64_t>, Id> levels;
+    {
+        auto query = db.prepare("SELECT id, wdname, ysname FROM tpl_ys WHERE tplid = ?");
+        query->bindAll(templateId);
+        while (query->step())
+            elements[{query->text(1), query->text(2)}] = query->integer(0);
+        auto items = db.prepare("SELECT id, ysid, jb FROM tpl_item WHERE tplid = ?");
+        items->bindAll(templateId);
+        while (items->step())
+            levels[{items->integer(1), items->integer(2)}] = items->integer(0);
+    }
+
+    std::map<ElementKey, Id> keptElements;
+    std::map<std::pair<Id, std::int64_t>, bool> keptLevels;
+    std::int64_t order = 0, elementOrder = 0;
+    for (const TemplateRow& row : rows) {
+        const ElementKey key{row.dimension, row.element};
+        Id element = 0;
+        if (const auto kept = keptElements.find(key); kept != keptElements.end()) {
+            element = kept->second;
+        } else {
+            ++elementOrder;
+            if (const auto found = elements.find(key); found != elements.end()) {
+                element = found->second;
+                db.prepare("UPDATE tpl_ys SET px = ?, qz = ?, gs = ? WHERE id = ?")
+                    ->bindAll(elementOrder, row.weight, row.summary, element)
+                    .execute();
+            } else {
+                db.prepare("INSERT INTO tpl_ys (tplid, px, wdname, ysname, qz, gs) VALUES (?, ?, ?, ?, ?, ?)")
+                    ->bindAll(templateId, elementOrder, row.dimension, row.element, row.weight, row.summary)
+                    .execute();
+                auto made = db.prepare("SELECT id FROM tpl_ys WHERE tplid = ? AND wdname = ? AND ysname = ?");
+                made->bindAll(templateId, row.dimension, row.element);
+                if (!made->step())
+                    return kSaveFailed;
+                element = made->integer(0);
+            }
+            keptElements[key] = element;
+        }
+        ++order;
+        const auto levelKey = std::pair{element, row.level};
+        keptLevels[levelKey] = true;
+        auto indicator = [&](db::Statement& s, int index) {
+            if (row.indicatorId)
+                s.bind(index, *row.indicatorId);
+            else
+                s.bindNull(index);
+        };
+        if (const auto found = levels.find(levelKey); found != levels.end()) {
+            auto update = db.prepare("UPDATE tpl_item SET px = ?, dy = ?, dz = ?, kpiid = ? WHERE id = ?");
+            update->bindAll(order, row.definition, row.points);
+            indicator(*update, 4);
+            update->bind(5, found->second);
+            update->execute();
+        } else {
+            auto insert =
+                db.prepare("INSERT INTO tpl_item (tplid, ysid, px, jb, dy, dz, kpiid) VALUES (?, ?, ?, ?, ?, ?, ?)");
+            insert->bindAll(templateId, element, order, row.level, row.definition, row.points);
+            indicator(*insert, 7);
+            insert->execute();
+        }
+    }
+
+    // Levels and elements the rows no longer hold.
+    for (const auto& [key, level] : levels)
+        if (!keptLevels.count(key))
+            db.prepare("DELETE FROM tpl_item WHERE id = ?")->bindAll(level).execute();
+    for (const auto& [key, element] : elements)
+        if (!keptElements.count(key))
+            db.prepare("DELETE FROM tpl_ys WHERE id = ?")->bindAll(element).execute();
+    transaction.commit();
+    return kSaved;
+}
+
+int deleteTemplate(Connection& db, Id id)
+{
+    db::Transaction transaction(db);
+    const int deleted = db.prepare("DELETE FROM tpl WHERE id = ?")->bindAll(id).execute();
+    if (deleted == 0)
+        return kDeleteFailed;
+    db.prepare("DELETE FROM tpl_item WHERE tplid = ?")->bindAll(id).execute();
+    db.prepare("DELETE FROM tpl_ys WHERE tplid = ?")->bindAll(id).execute();
+    transaction.commit();
+    return kDeleted;
+}
+
+FlatList dimensionsAndElements(Connection& db, int selector, const std::string& parentId, int kind)
+{
+    FlatList out;
+    std::unique_ptr<db::Statement> query;
+    if (selector == 0) {
+        query = db.prepare("SELECT w.id, w.wdname FROM wd w WHERE w.bs = ?"
+                           " AND EXISTS (SELECT 1 FROM gw_srl_Data d WHERE d.msid = w.id AND d.bs = ?) ORDER BY w.id");
+        query->bindAll(kind, kind);
+    } else if (selector == 1) {
+        const auto parent = parseInteger(parentId);
+        if (!parent)
+            return out;
+        query = db.prepare("SELECT y.id, y.ysname FROM ys y INNER JOIN wd w ON y.wdid = w.id"
+                           " WHERE y.wdid = ? AND w.bs = ?"
+                           " AND EXISTS (SELECT 1 FROM gw_srl_Data d WHERE d.ysid = y.id) ORDER BY y.id");
+        query->bindAll(*parent, kind);
+    } else {
+        return out;
+    }
+    while (query->step()) {
+        out.push_back(query->text(0));
+        out.push_back(query->text(1));
+    }
+    return out;
+}
+
+} // namespace rw::tpl
