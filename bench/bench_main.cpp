@@ -7,6 +7,7 @@
 //   rankwise-bench --quick         a tiny smoke run; goals are not judged
 #include "bench_support.h"
 #include "kpi_workloads.h"
+#include "prj_workloads.h"
 #include "staff_workloads.h"
 #include "tpl_workloads.h"
 
@@ -39,6 +40,7 @@ int main(int argc, char** argv)
         rwbench::runStaffWorkloads(options, report);
         rwbench::runIndicatorWorkloads(options, report);
         rwbench::runTemplateWorkloads(options, report);
+        rwbench::runProjectWorkloads(options, report);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "benchmark failed: %s\n", error.what());
         return 1;

@@ -27,13 +27,13 @@ std::string shown(double value, const std::string& unit)
 bool Report::print(bool judged) const
 {
     bool all = true;
-    std::printf("\n%-40s %10s %10s %7s  %-28s %s\n", "workload", "time", "floor", "ratio", "goal", judged ? "met" : "");
+    std::printf("\n%-50s %10s %10s %7s  %-28s %s\n", "workload", "time", "floor", "ratio", "goal", judged ? "met" : "");
     for (const Result& r : m_results) {
         char ratio[32] = "-";
         if (r.floor && *r.floor > 0)
             std::snprintf(ratio, sizeof ratio, "%.2fx", r.value / *r.floor);
         const std::string floor = r.floor ? shown(*r.floor, "s") : "-";
-        std::printf("%-40s %10s %10s %7s  %-28s %s\n", r.workload.c_str(), shown(r.value, r.unit).c_str(),
+        std::printf("%-50s %10s %10s %7s  %-28s %s\n", r.workload.c_str(), shown(r.value, r.unit).c_str(),
                     floor.c_str(), ratio, r.goal.c_str(), judged ? (r.met ? "yes" : "NO") : "");
         all = all && r.met;
     }

@@ -1,9 +1,14 @@
-// Shows the staff list window with every employee of the database and
-// prints the client's peak memory in megabytes, for the benchmark.
+// The client's side of the benchmark:
+//   rankwise-bench-client        shows the staff list of every employee and
+//                                prints the peak memory in megabytes
+//   rankwise-bench-client tree   opens the staff picker on every employee
+//                                and prints the seconds it took
 #include "TFrm_gw_emp.h"
+#include "TFrm_gw_emp_tree.h"
 #include "messages.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -24,6 +29,33 @@ double peakMegabytes()
     return 0;
 }
 
+// Nothing is taken from the picker: only its opening is timed.
+class NoTarget : public StaffPickerTarget {
+public:
+    QListWidget* objectList() override { return nullptr; }
+    QStringList& assignments() override { return m_list; }
+    void showJudges() override {}
+
+private:
+    QStringList m_list;
+};
+
+int openTree()
+{
+    NoTarget target;
+    TFrm_gw_emp_tree picker(nullptr, &target);
+    picker.Edit1->setText(QStringLiteral("3"));
+    QSignalSpy built(&picker, &TFrm_gw_emp_tree::requestDone);
+    QElapsedTimer clock;
+    clock.start();
+    picker.show();
+    if (!built.wait(60000))
+        return 1;
+    QApplication::processEvents();
+    std::printf("%.3f\n", clock.elapsed() / 1000.0);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -32,6 +64,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     rw::client::Messages::setHeadless(true);
+    if (argc > 1 && QByteArray(argv[1]) == "tree")
+        return openTree();
     QWidget shell;
     shell.resize(1200, 800);
     auto* layout = new QVBoxLayout(&shell);

@@ -2,6 +2,7 @@
 
 #include "kpi/TFrm_kpi.h"
 #include "org/TFrm_gw_emp.h"
+#include "prj/TFrmprj.h"
 #include "tpl/TFrm_gw_emp_tpl.h"
 
 #include <QWidget>
@@ -16,6 +17,8 @@ QWidget* createModuleWindow(const QString& className)
         return new TFrm_kpi;
     if (className == QLatin1String("TFrm_gw_emp_tpl"))
         return new TFrm_gw_emp_tpl;
+    if (className == QLatin1String("TFrmprj"))
+        return new TFrmprj;
     return nullptr;
 }
 

@@ -9,7 +9,9 @@ function(rw_add_library name)
     OUTPUT_NAME ${name}
     LIBRARY_OUTPUT_DIRECTORY ${RW_APP_DIR}/Sbin)
   target_link_libraries(${name} PRIVATE rw_common)
-  target_link_options(${name} PRIVATE -Wl,--no-undefined
+  # Every library hands out lists with rw_list_free, also before it has a
+  # list export of its own.
+  target_link_options(${name} PRIVATE -Wl,--no-undefined -Wl,--undefined=rw_list_free
     -Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/exports.map)
   set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/exports.map)
 endfunction()
@@ -23,8 +25,9 @@ function(rw_add_test name)
   if(T_QT)
     target_link_libraries(${name} PRIVATE Qt6::Test)
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;RW_APP_DIR=${RW_APP_DIR}")
+    # A crash reports itself rather than waiting on a debugger.
+    set_tests_properties(${name} PROPERTIES TIMEOUT 300
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;RW_APP_DIR=${RW_APP_DIR};QTEST_DISABLE_STACK_DUMP=1")
   else()
     target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main)
     gtest_discover_tests(${name}

@@ -152,10 +152,17 @@ int saveTemplate(Connection& db, const std::string& name, std::optional<Id> id, 
         }
     }
 
-    // Levels and elements the rows no longer hold.
-    for (const auto& [key, level] : levels)
-        if (!keptLevels.count(key))
-            db.prepare("DELETE FROM tpl_item WHERE id = ?")->bindAll(level).execute();
+    // Levels and elements the rows no longer hold; a level that stored
+    // choices point at stays, and the save is refused.
+    for (const auto& [key, level] : levels) {
+        if (keptLevels.count(key))
+            continue;
+        auto chosen = db.prepare("SELECT id FROM sco WHERE itemid = ? LIMIT 1");
+        chosen->bindAll(level);
+        if (chosen->step())
+            return kLevelsInUse;
+        db.prepare("DELETE FROM tpl_item WHERE id = ?")->bindAll(level).execute();
+    }
     for (const auto& [key, element] : elements)
         if (!keptElements.count(key))
             db.prepare("DELETE FROM tpl_ys WHERE id = ?")->bindAll(element).execute();
@@ -166,6 +173,11 @@ int saveTemplate(Connection& db, const std::string& name, std::optional<Id> id, 
 int deleteTemplate(Connection& db, Id id)
 {
     db::Transaction transaction(db);
+    // Projects score against it: it stays.
+    auto used = db.prepare("SELECT id FROM prj WHERE tplid = ? LIMIT 1");
+    used->bindAll(id);
+    if (used->step())
+        return kTemplateInUse;
     const int deleted = db.prepare("DELETE FROM tpl WHERE id = ?")->bindAll(id).execute();
     if (deleted == 0)
         return kDeleteFailed;

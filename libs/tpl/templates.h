@@ -33,10 +33,13 @@ FlatList templateItems(db::Connection& db, int kind, std::optional<Id> only);
 bool nameIsFree(db::Connection& db, const std::string& name, std::optional<Id> own, int kind);
 
 // Adds (no id) or replaces a template's name and rows in one transaction.
-// Levels that stay (same dimension, element and level) keep their ids.
+// Levels that stay (same dimension, element and level) keep their ids; a
+// save that would drop a level stored choices point at is refused
+// (kLevelsInUse) with nothing changed.
 int saveTemplate(db::Connection& db, const std::string& name, std::optional<Id> id, int kind,
                  const std::vector<TemplateRow>& rows);
 
+// kTemplateInUse while a project uses it.
 int deleteTemplate(db::Connection& db, Id id);
 
 // Selector 0: the kind's dimensions that have indicator levels; selector 1:

@@ -322,7 +322,7 @@ private slots:
         QVERIFY(line);
         line->setText("3a");
         QTest::keyClick(line, Qt::Key_Return);
-        QCOMPARE(editor->asg->cell(4, 1), QString());
+        QTRY_COMPARE(editor->asg->cell(4, 1), QString());
         editor->asg->setCurrentCell(0, 3);
         editor->asg->editItem(editor->asg->item(0, 3));
         QVERIFY(!editor->asg->findChild<QLineEdit*>() || !editor->asg->findChild<QLineEdit*>()->isVisible());

@@ -86,6 +86,28 @@ const std::vector<Migration>& migrations()
              "CREATE UNIQUE INDEX tpl_item_by_element_level ON tpl_item (ysid, jb)",
              "CREATE INDEX tpl_item_by_template ON tpl_item (tplid, px)",
          }},
+        {5,
+         {
+             // Projects: a name per kind and one template; the evaluated
+             // objects (posts or employees) in the order they were added,
+             // and each object's judges in order with their weights.
+             "CREATE TABLE prj (id {ID}, bs INTEGER NOT NULL, prjname TEXT NOT NULL, tplid INTEGER NOT NULL)",
+             "CREATE UNIQUE INDEX prj_by_kind_name ON prj (bs, prjname)",
+             "CREATE INDEX prj_by_template ON prj (tplid)",
+             "CREATE TABLE prj_obj (id {ID}, prjid INTEGER NOT NULL, objid INTEGER NOT NULL, px INTEGER NOT NULL)",
+             "CREATE UNIQUE INDEX prj_obj_by_project ON prj_obj (prjid, objid)",
+             "CREATE TABLE prj_judge (id {ID}, prjid INTEGER NOT NULL, objid INTEGER NOT NULL, empid INTEGER NOT NULL,"
+             " qz INTEGER NOT NULL, px INTEGER NOT NULL)",
+             "CREATE UNIQUE INDEX prj_judge_by_object ON prj_judge (prjid, objid, empid)",
+             "CREATE INDEX prj_judge_by_judge ON prj_judge (empid, prjid)",
+             // Stored choices: one level of a template element per project,
+             // judge and object.  Totals are derived from them, never kept
+             // apart, so they cannot disagree.
+             "CREATE TABLE sco (id {ID}, prjid INTEGER NOT NULL, empid INTEGER NOT NULL, objid INTEGER NOT NULL,"
+             " ysid INTEGER NOT NULL, itemid INTEGER NOT NULL)",
+             "CREATE UNIQUE INDEX sco_by_choice ON sco (prjid, empid, objid, ysid)",
+             "CREATE INDEX sco_by_level ON sco (itemid)",
+         }},
     };
     return steps;
 }

@@ -1,0 +1,27 @@
+// The project library's exports as the client calls them.  Each call binds
+// the export by name (see library_binding.h) and may throw AbortRequest.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace Iprj {
+
+// Project id, name, template id.
+QStringList Get_prj_Bydata(const QString& nameFilter, const QString& kind);
+// Project id, object name, object id.
+QStringList Get_prj_gw_Bydata(const QString& kind);
+// Project id, judge name, judge id, weight, object id.
+QStringList Get_prj_emp_Bydata(const QString& kind);
+// Project id, judge name, judge id: each project's judges once each.
+QStringList Get_bcf_emp_Bydata(const QString& kind);
+// 1 saved, 0 the name exists, -2 the project has scores and the template
+// changed, anything else failure.
+int I_save_prj(const QString& name, const QString& templateId, const QString& projectId, const QString& kind,
+               const QStringList& assignments);
+// 1 when the project, its assignments and its scores are gone.
+int I_del_prj(const QString& projectId, const QString& kind);
+// Pairs of id and name: selector 0 the project's objects, 1 its judges.
+QStringList Get_prj_emp_prjid(const QString& projectId, int selector, const QString& kind);
+
+} // namespace Iprj

@@ -1,0 +1,92 @@
+// The project editor: a project's name, its evaluated objects, each
+// object's judges with their weights, and its template.
+#pragma once
+
+#include "TFrm_gw_emp_tree.h"
+#include "widgets.h"
+
+#include <QPointer>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QStyledItemDelegate;
+class TFrmprj;
+
+namespace rw::client {
+class ClickLabel;
+class Grid;
+}
+
+// The editor's worker modes.
+namespace Tadd_prj_Thread {
+enum Mode { Load = 0, Preview = 1, Save = 2 };
+}
+
+class TFrm_add_prj : public rw::client::RoundedDialog, public StaffPickerTarget {
+    Q_OBJECT
+public:
+    explicit TFrm_add_prj(TFrmprj* list);
+    ~TFrm_add_prj() override;
+
+    void prepareAdd(const QString& kind);
+    void prepareEdit(const QString& kind, const QString& name, const QString& templateId, const QString& id);
+
+    QLineEdit* txta;     // "add" or "edit"
+    QLineEdit* Edit1;    // kind
+    QLineEdit* txtid;    // project id, empty when adding
+    QLineEdit* txttplid; // the project's template id
+    QLineEdit* RzEdit1;  // project name
+    QGroupBox* RzGroupBox1;
+    QLabel* Label1;      // "选择被评岗位" / "选择被评人员"
+    QListWidget* rb1;    // evaluated objects
+    rw::client::Grid* asg2; // judges of the selected objects
+    rw::client::Grid* asg3; // templates of the kind
+    rw::client::Grid* asg4; // preview of the chosen template
+    QCheckBox* RzCheckBox1; // 预览
+    QGroupBox* RzGroupBox2; // 快速预览
+
+    // The judge assignment list: one entry per object, in the list's order.
+    QStringList assign_list;
+
+    void addObjects();     // the object pane's header or add icon
+    void deleteObjects();  // the object pane's delete icon
+    void addJudges();      // the judge pane's header or add icon
+    void deleteJudges();   // the judge pane's delete icon
+    void showJudgesOfSelection();
+    void RzCheckBox1Click();    // 预览
+    void templateClick();
+    void RzGlyphStatus3Click(); // 保存
+    void RzGlyphStatus1Click(); // 关闭
+
+    // StaffPickerTarget
+    QListWidget* objectList() override { return rb1; }
+    QStringList& assignments() override { return assign_list; }
+    void showJudges() override { showJudgesOfSelection(); }
+
+signals:
+    void requestDone(int mode);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QString kind() const;
+    QString objectWord() const;
+    QStringList selectedObjects() const;
+    void weightEdited(int row, const QString& weight);
+    void openPicker(const QString& mode, bool selectAll);
+    void loaded(const QStringList& templates);
+    void fillPreview(const QStringList& records);
+    void selectOnly(const QString& object);
+    bool check();
+    void saved();
+
+    QPointer<TFrmprj> m_list;
+    QWidget* m_objectPane;
+    QWidget* m_judgePane;
+    QStyledItemDelegate* m_weights;
+    bool m_shown = false;
+};

@@ -1,0 +1,201 @@
+#include "projects.h"
+
+#include "db/transaction.h"
+#include "util/text.h"
+
+namespace rw::prj {
+
+using db::Connection;
+
+namespace {
+
+// The name of an evaluated object: a post for kind 1, an employee for 2.
+const char* objectJoin(int kind)
+{
+    return kind == 1 ? " INNER JOIN gangwei n ON n.id = o.objid" : " INNER JOIN yuangong n ON n.id = o.objid";
+}
+const char* objectName(int kind)
+{
+    return kind == 1 ? "n.gwname" : "n.empname";
+}
+
+bool exists(Connection& db, const char* sql, Id id, std::optional<int> kind = std::nullopt)
+{
+    auto query = db.prepare(sql);
+    query->bind(1, id);
+    if (kind)
+        query->bind(2, std::int64_t(*kind));
+    return query->step();
+}
+
+} // namespace
+
+FlatList projects(Connection& db, const std::string& filter, int kind)
+{
+    auto query = db.prepare("SELECT id, prjname, tplid FROM prj WHERE bs = ? ORDER BY id");
+    query->bindAll(kind);
+    const std::string wanted = trimmed(filter);
+    FlatList out;
+    while (query->step()) {
+        std::string name = query->text(1);
+        if (!wanted.empty() && name.find(wanted) == std::string::npos)
+            continue;
+        out.push_back(query->text(0));
+        out.push_back(std::move(name));
+        out.push_back(query->text(2));
+    }
+    return out;
+}
+
+FlatList projectObjects(Connection& db, int kind)
+{
+    auto query = db.prepare(std::string("SELECT o.prjid, ") + objectName(kind) +
+                            " AS objname, o.objid FROM prj p INNER JOIN prj_obj o ON o.prjid = p.id" +
+                            objectJoin(kind) + " WHERE p.bs = ? ORDER BY p.id, o.px");
+    query->bindAll(kind);
+    FlatList out;
+    while (query->step())
+        for (int c = 0; c < 3; ++c)
+            out.push_back(query->text(c));
+    return out;
+}
+
+FlatList projectJudges(Connection& db, int kind)
+{
+    auto query = db.prepare("SELECT j.prjid, e.empname, j.empid, j.qz, j.objid FROM prj p"
+                            " INNER JOIN prj_obj o ON o.prjid = p.id"
+                            " INNER JOIN prj_judge j ON j.prjid = p.id AND j.objid = o.objid"
+                            " INNER JOIN yuangong e ON e.id = j.empid WHERE p.bs = ? ORDER BY p.id, o.px, j.px");
+    query->bindAll(kind);
+    FlatList out;
+    while (query->step())
+        for (int c = 0; c < 5; ++c)
+            out.push_back(query->text(c));
+    return out;
+}
+
+FlatList projectScorers(Connection& db, int kind)
+{
+    // Each judge once, where he first appears in the project.
+    auto query = db.prepare("SELECT j.prjid, e.empname, j.empid, MIN(o.px * 100000 + j.px) AS firstat FROM prj p"
+                            " INNER JOIN prj_obj o ON o.prjid = p.id"
+                            " INNER JOIN prj_judge j ON j.prjid = p.id AND j.objid = o.objid"
+                            " INNER JOIN yuangong e ON e.id = j.empid WHERE p.bs = ?"
+                            " GROUP BY j.prjid, e.empname, j.empid ORDER BY j.prjid, firstat");
+    query->bindAll(kind);
+    FlatList out;
+    while (query->step())
+        for (int c = 0; c < 3; ++c)
+            out.push_back(query->text(c));
+    return out;
+}
+
+FlatList projectMembers(Connection& db, Id project, int selector, int kind)
+{
+    FlatList out;
+    if (!exists(db, "SELECT id FROM prj WHERE id = ? AND bs = ?", project, kind))
+        return out;
+    if (selector == 0) {
+        auto query = db.prepare(std::string("SELECT o.objid, ") + objectName(kind) + " AS objname FROM prj_obj o" +
+                                objectJoin(kind) + " WHERE o.prjid = ? ORDER BY o.px");
+        query->bindAll(project);
+        while (query->step()) {
+            out.push_back(query->text(0));
+            out.push_back(query->text(1));
+        }
+    } else if (selector == 1) {
+        auto query = db.prepare("SELECT j.empid, e.empname, MIN(o.px * 100000 + j.px) AS firstat FROM prj_judge j"
+                                " INNER JOIN prj_obj o ON o.prjid = j.prjid AND o.objid = j.objid"
+                                " INNER JOIN yuangong e ON e.id = j.empid WHERE j.prjid = ?"
+                                " GROUP BY j.empid, e.empname ORDER BY firstat");
+        query->bindAll(project);
+        while (query->step()) {
+            out.push_back(query->text(0));
+            out.push_back(query->text(1));
+        }
+    }
+    return out;
+}
+
+int saveProject(Connection& db, const std::string& name, Id templateId, std::optional<Id> id, int kind,
+                const std::vector<Assignment>& assignments)
+{
+    db::Transaction transaction(db);
+    if (!exists(db, "SELECT id FROM tpl WHERE id = ? AND bs = ?", templateId, kind))
+        return kFailed;
+    if (id && !exists(db, "SELECT id FROM prj WHERE id = ? AND bs = ?", *id, kind))
+        return kFailed;
+    const char* objectExists = kind == 1 ? "SELECT id FROM gangwei WHERE id = ?" : "SELECT id FROM yuangong WHERE id = ?";
+    for (const Assignment& a : assignments) {
+        if (!exists(db, objectExists, a.object))
+            return kFailed;
+        for (const Judge& judge : a.judges)
+            if (!exists(db, "SELECT id FROM yuangong WHERE id = ?", judge.id))
+                return kFailed;
+    }
+    {
+        auto same = db.prepare("SELECT id FROM prj WHERE bs = ? AND prjname = ? AND id <> ?");
+        same->bindAll(kind, name, id.value_or(0));
+        if (same->step())
+            return kNameTaken;
+    }
+
+    Id project = 0;
+    if (id) {
+        project = *id;
+        auto current = db.prepare("SELECT tplid FROM prj WHERE id = ?");
+        current->bindAll(project);
+        const Id oldTemplate = current->step() ? current->integer(0) : 0;
+        if (oldTemplate != templateId && exists(db, "SELECT id FROM sco WHERE prjid = ? LIMIT 1", project))
+            return kTemplateHasScores;
+        db.prepare("UPDATE prj SET prjname = ?, tplid = ? WHERE id = ?")->bindAll(name, templateId, project).execute();
+    } else {
+        db.prepare("INSERT INTO prj (bs, prjname, tplid) VALUES (?, ?, ?)")->bindAll(kind, name, templateId).execute();
+        auto made = db.prepare("SELECT id FROM prj WHERE bs = ? AND prjname = ?");
+        made->bindAll(kind, name);
+        if (!made->step())
+            return kFailed;
+        project = made->integer(0);
+    }
+
+    // The objects and judges are written afresh in the order given; the
+    // choices of a judge who no longer judges an object go with him.
+    db.prepare("DELETE FROM prj_judge WHERE prjid = ?")->bindAll(project).execute();
+    db.prepare("DELETE FROM prj_obj WHERE prjid = ?")->bindAll(project).execute();
+    std::int64_t objectOrder = 0;
+    for (const Assignment& a : assignments) {
+        db.prepare("INSERT INTO prj_obj (prjid, objid, px) VALUES (?, ?, ?)")
+            ->bindAll(project, a.object, ++objectOrder)
+            .execute();
+        std::int64_t judgeOrder = 0;
+        for (const Judge& judge : a.judges)
+            db.prepare("INSERT INTO prj_judge (prjid, objid, empid, qz, px) VALUES (?, ?, ?, ?, ?)")
+                ->bindAll(project, a.object, judge.id, judge.weight, ++judgeOrder)
+                .execute();
+    }
+    db.prepare("DELETE FROM sco WHERE prjid = ? AND NOT EXISTS (SELECT 1 FROM prj_judge j"
+               " WHERE j.prjid = sco.prjid AND j.objid = sco.objid AND j.empid = sco.empid)")
+        ->bindAll(project)
+        .execute();
+    transaction.commit();
+    return kDone;
+}
+
+int deleteProject(Connection& db, Id id, int kind)
+{
+    db::Transaction transaction(db);
+    if (db.prepare("DELETE FROM prj WHERE id = ? AND bs = ?")->bindAll(id, kind).execute() == 0)
+        return kFailed;
+    db.prepare("DELETE FROM prj_judge WHERE prjid = ?")->bindAll(id).execute();
+    db.prepare("DELETE FROM prj_obj WHERE prjid = ?")->bindAll(id).execute();
+    deleteChoices(db, id);
+    transaction.commit();
+    return kDone;
+}
+
+void deleteChoices(Connection& db, Id project)
+{
+    db.prepare("DELETE FROM sco WHERE prjid = ?")->bindAll(project).execute();
+}
+
+} // namespace rw::prj
