@@ -8,6 +8,7 @@
 #include "bench_support.h"
 #include "kpi_workloads.h"
 #include "prj_workloads.h"
+#include "sco_workloads.h"
 #include "staff_workloads.h"
 #include "tpl_workloads.h"
 
@@ -41,6 +42,7 @@ int main(int argc, char** argv)
         rwbench::runIndicatorWorkloads(options, report);
         rwbench::runTemplateWorkloads(options, report);
         rwbench::runProjectWorkloads(options, report);
+        rwbench::runScoringWorkloads(options, report);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "benchmark failed: %s\n", error.what());
         return 1;

@@ -16,7 +16,7 @@ std::string shown(double value, const std::string& unit)
     if (unit == "MB")
         std::snprintf(text, sizeof text, "%.0f MB", value);
     else if (value < 1)
-        std::snprintf(text, sizeof text, "%.1f ms", value * 1000);
+        std::snprintf(text, sizeof text, value < 0.01 ? "%.2f ms" : "%.1f ms", value * 1000);
     else
         std::snprintf(text, sizeof text, "%.2f s", value);
     return text;

@@ -3,6 +3,7 @@
 #include "kpi/TFrm_kpi.h"
 #include "org/TFrm_gw_emp.h"
 #include "prj/TFrmprj.h"
+#include "sco/TFrmpg.h"
 #include "tpl/TFrm_gw_emp_tpl.h"
 
 #include <QWidget>
@@ -19,6 +20,8 @@ QWidget* createModuleWindow(const QString& className)
         return new TFrm_gw_emp_tpl;
     if (className == QLatin1String("TFrmprj"))
         return new TFrmprj;
+    if (className == QLatin1String("TFrmpg"))
+        return new TFrmpg;
     return nullptr;
 }
 

@@ -101,16 +101,26 @@ QString Messages::openFileName(QWidget* parent, const QString& caption, const QS
     return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
 }
 
+QStringList Messages::openFileNames(QWidget* parent, const QString& caption, const QString& filter)
+{
+    QString names;
+    if (recordHeadless(QStringLiteral("open"), caption, filter, nullptr, &names))
+        return names.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return QFileDialog::getOpenFileNames(parent, caption, QString(), filter, nullptr,
+                                         QFileDialog::DontResolveSymlinks);
+}
+
 QString Messages::saveFileName(QWidget* parent, const QString& caption, const QString& filter,
-                               QString* chosenFilter)
+                               QString* chosenFilter, const QString& proposed)
 {
     QString name;
-    if (recordHeadless(QStringLiteral("save"), caption, filter, nullptr, &name)) {
+    const QString recorded = proposed.isEmpty() ? filter : filter + QLatin1Char('\n') + proposed;
+    if (recordHeadless(QStringLiteral("save"), caption, recorded, nullptr, &name)) {
         if (chosenFilter)
             *chosenFilter = QString();
         return name;
     }
-    return QFileDialog::getSaveFileName(parent, caption, QString(), filter, chosenFilter);
+    return QFileDialog::getSaveFileName(parent, caption, proposed, filter, chosenFilter);
 }
 
 void Messages::setHeadless(bool headless)

@@ -20,8 +20,12 @@ public:
 
     // File dialogs; an empty answer means cancelled.
     static QString openFileName(QWidget* parent, const QString& caption, const QString& filter);
+    // Several files at once; headless, one queued name holds them one a line.
+    static QStringList openFileNames(QWidget* parent, const QString& caption, const QString& filter);
+    // A proposed name is offered in the dialog (and recorded after the
+    // filter, on a line of its own).
     static QString saveFileName(QWidget* parent, const QString& caption, const QString& filter,
-                                QString* chosenFilter = nullptr);
+                                QString* chosenFilter = nullptr, const QString& proposed = QString());
 
     // --- for tests: nothing is shown, everything is recorded ---
     struct Shown {

@@ -1,14 +1,17 @@
-// The scoring library's C boundary: a thin layer over the stored choices.
-// One connection serves every call, guarded by one process-wide lock; no
-// error crosses the boundary.
+// The scoring library's C boundary: a thin layer over the stored choices
+// and the result files.  One connection serves every call, guarded by one
+// process-wide lock; no error crosses the boundary.
 #include "abi/rankwise_abi.h"
 #include "abi/rw_list.h"
 #include "db/shared_connection.h"
+#include "result_export.h"
+#include "result_import.h"
 #include "scores.h"
 #include "util/text.h"
 
 using rw::arg;
 using rw::db::Connection;
+using rw::sco::Id;
 
 namespace {
 
@@ -18,42 +21,200 @@ rw::db::SharedConnection& scoreDatabase()
     return connection;
 }
 
-// A project id and a kind as the exports take them; false when unfit.
-bool projectArguments(const char* projectId, const char* kind, rw::sco::Id& project, int& which)
+template <typename Work>
+RwList* listOrEmpty(Work&& work) noexcept
 {
-    const std::string idText = arg(projectId), kindText = arg(kind);
-    if (!rw::acceptable({idText, kindText}))
-        return false;
-    const auto id = rw::parseInteger(idText);
-    which = rw::parseKind(kindText);
-    if (!id || which == 0)
-        return false;
-    project = *id;
-    return true;
+    return rw::makeList(scoreDatabase().runOr(rw::sco::FlatList{}, std::forward<Work>(work)));
+}
+
+std::optional<Id> number(const char* text)
+{
+    const std::string value = arg(text);
+    return rw::acceptable({value}) ? rw::parseInteger(value) : std::nullopt;
+}
+
+int kindOf(const char* text)
+{
+    const std::string value = arg(text);
+    return rw::acceptable({value}) ? rw::parseKind(value) : 0;
 }
 
 } // namespace
 
 extern "C" {
 
+RW_EXPORT RwList* Get_sco_Bydata(const char* kind, const char* userId)
+{
+    const int which = kindOf(kind);
+    const std::string user = rw::trimmed(arg(userId));
+    if (which == 0 || !rw::acceptable({user}))
+        return rw::makeList({});
+    return listOrEmpty([&](Connection& db) {
+        if (user.empty())
+            return rw::sco::tasks(db, which, std::nullopt);
+        const auto judge = rw::sco::judgeOf(db, user);
+        return judge ? rw::sco::tasks(db, which, judge) : rw::sco::FlatList{};
+    });
+}
+
+RW_EXPORT RwList* Get_pg_gw_Bydata(const char* userId, const char* kind)
+{
+    const int which = kindOf(kind);
+    const std::string user = rw::trimmed(arg(userId));
+    if (which == 0 || !rw::acceptable({user}))
+        return rw::makeList({});
+    return listOrEmpty([&](Connection& db) {
+        if (user.empty())
+            return rw::sco::taskObjects(db, which, std::nullopt);
+        const auto judge = rw::sco::judgeOf(db, user);
+        return judge ? rw::sco::taskObjects(db, which, judge) : rw::sco::FlatList{};
+    });
+}
+
+RW_EXPORT RwList* Get_pg_w_y_Bydata(const char* templateId)
+{
+    const auto id = number(templateId);
+    if (!id)
+        return rw::makeList({});
+    return listOrEmpty([&](Connection& db) { return rw::sco::templateElements(db, *id); });
+}
+
+RW_EXPORT RwList* Get_pg_mx_Bydata(const char* templateId, const char* kind)
+{
+    const auto id = number(templateId);
+    const int which = kindOf(kind);
+    if (!id || which == 0)
+        return rw::makeList({});
+    return listOrEmpty([&](Connection& db) { return rw::sco::templateLevels(db, *id, which); });
+}
+
+RW_EXPORT RwList* Get_pg_Lj_Bydata(const char* projectId, const char* userId, const char* kind)
+{
+    const auto project = number(projectId);
+    const int which = kindOf(kind);
+    const std::string user = rw::trimmed(arg(userId));
+    if (!project || which == 0 || user.empty() || !rw::acceptable({user}))
+        return rw::makeList({});
+    return listOrEmpty([&](Connection& db) {
+        const auto judge = rw::sco::judgeOf(db, user);
+        return judge ? rw::sco::choices(db, *project, *judge, which) : rw::sco::FlatList{};
+    });
+}
+
+RW_EXPORT int del_sco_bygwid(const char* projectId, const char* userId, const char* objectId, const char* kind)
+{
+    const auto project = number(projectId), object = number(objectId);
+    const int which = kindOf(kind);
+    const std::string user = rw::trimmed(arg(userId));
+    if (!project || !object || which == 0 || user.empty() || !rw::acceptable({user}))
+        return 0;
+    return scoreDatabase().runOr(0, [&](Connection& db) {
+        const auto judge = rw::sco::judgeOf(db, user);
+        return judge && rw::sco::deleteChoices(db, *project, *judge, *object, which) ? 1 : 0;
+    });
+}
+
+RW_EXPORT int ins_sco(const char* projectId, const char* userId, const char* levelId, const char* objectId,
+                      const char* kind)
+{
+    const auto project = number(projectId), level = number(levelId), object = number(objectId);
+    const int which = kindOf(kind);
+    const std::string user = rw::trimmed(arg(userId));
+    if (!project || !level || !object || which == 0 || user.empty() || !rw::acceptable({user}))
+        return 0;
+    return scoreDatabase().runOr(0, [&](Connection& db) {
+        const auto judge = rw::sco::judgeOf(db, user);
+        return judge && rw::sco::insertChoice(db, *project, *judge, *level, *object, which) ? 1 : 0;
+    });
+}
+
+// One object's choices replaced as a whole: 1 stored, 0 nothing changed.
+RW_EXPORT int I_save_sco(const char* projectId, const char* userId, const char* objectId, const char* kind,
+                         const RwList* levelIds)
+{
+    const auto project = number(projectId), object = number(objectId);
+    const int which = kindOf(kind);
+    const std::string user = rw::trimmed(arg(userId));
+    if (!project || !object || which == 0 || user.empty() || !rw::acceptable({user}))
+        return 0;
+    std::vector<Id> levels;
+    for (const std::string& text : rw::listItems(levelIds)) {
+        const auto level = rw::acceptable({text}) ? rw::parseInteger(text) : std::nullopt;
+        if (!level)
+            return 0;
+        levels.push_back(*level);
+    }
+    return scoreDatabase().runOr(0, [&](Connection& db) {
+        const auto judge = rw::sco::judgeOf(db, user);
+        return judge && rw::sco::replaceChoices(db, *project, *judge, *object, which, levels) ? 1 : 0;
+    });
+}
+
+RW_EXPORT int pg_dc_excel(const RwGrid* objectGrid, const RwList* elements, const RwList* levels,
+                          const RwList* choiceTexts, const RwList* objects, const char* fileName,
+                          const char* projectName, const char* judgeName, const char* projectId, const char* kind)
+{
+    try {
+        rw::sco::ExportRequest request;
+        request.grid = objectGrid;
+        request.elements = rw::listItems(elements);
+        request.levels = rw::listItems(levels);
+        request.choices = rw::listItems(choiceTexts);
+        request.objects = rw::listItems(objects);
+        request.file = arg(fileName);
+        request.projectName = arg(projectName);
+        request.judgeName = rw::trimmed(arg(judgeName));
+        const auto project = number(projectId);
+        request.kind = kindOf(kind);
+        if (!project || request.kind == 0 ||
+            !rw::acceptable({request.projectName, request.judgeName}, {request.file}))
+            return 0;
+        request.project = *project;
+        return scoreDatabase().runOr(0, [&](Connection& db) { return rw::sco::exportResults(db, request) ? 1 : 0; });
+    } catch (...) {
+        return 0;
+    }
+}
+
+RW_EXPORT RwList* Load_result_Excel(const RwProgress* progress, const RwList* fileNames, const char* projectId,
+                                    const char* kind)
+{
+    try {
+        const std::vector<std::string> files = rw::listItems(fileNames);
+        for (const std::string& file : files)
+            if (!rw::acceptable({}, {file}))
+                return rw::makeList({"导入失败：文件名不可用"});
+        const auto project = number(projectId);
+        const int which = kindOf(kind);
+        if (!project || which == 0)
+            return rw::makeList({"导入失败：请选择一个项目"});
+        const std::string answer = scoreDatabase().runOr(std::string("导入失败：数据库不可用"), [&](Connection& db) {
+            return rw::sco::importResults(db, files, *project, which, progress);
+        });
+        return rw::makeList({answer});
+    } catch (...) {
+        return rw::makeList({"导入失败"});
+    }
+}
+
 RW_EXPORT int del_sco_prjid(const char* projectId, const char* kind)
 {
-    rw::sco::Id project = 0;
-    int which = 0;
-    if (!projectArguments(projectId, kind, project, which))
+    const auto project = number(projectId);
+    const int which = kindOf(kind);
+    if (!project || which == 0)
         return 0;
     return scoreDatabase().runOr(
-        0, [&](Connection& db) { return rw::sco::deleteProjectChoices(db, project, which) ? 1 : 0; });
+        0, [&](Connection& db) { return rw::sco::deleteProjectChoices(db, *project, which) ? 1 : 0; });
 }
 
 RW_EXPORT int del_sco_hz(const char* projectId, const char* kind)
 {
-    rw::sco::Id project = 0;
-    int which = 0;
-    if (!projectArguments(projectId, kind, project, which))
+    const auto project = number(projectId);
+    const int which = kindOf(kind);
+    if (!project || which == 0)
         return 0;
     return scoreDatabase().runOr(
-        0, [&](Connection& db) { return rw::sco::deleteProjectTotals(db, project, which) ? 1 : 0; });
+        0, [&](Connection& db) { return rw::sco::deleteProjectTotals(db, *project, which) ? 1 : 0; });
 }
 
 } // extern "C"

@@ -1,19 +1,263 @@
 #include "scores.h"
 
+#include "db/transaction.h"
+#include "util/text.h"
+
+#include <array>
+#include <map>
+#include <set>
+
 namespace rw::sco {
+
+using db::Connection;
 
 namespace {
 
-bool projectExists(db::Connection& db, Id project, int kind)
+bool projectExists(Connection& db, Id project, int kind)
 {
     auto query = db.prepare("SELECT id FROM prj WHERE id = ? AND bs = ?");
     query->bindAll(project, kind);
     return query->step();
 }
 
+// A dimension's id within a template: its first element's id, so that the
+// dimension and element ids of choices and of the template agree.
+const char* const kDimensionId =
+    "(SELECT MIN(d.id) FROM tpl_ys d WHERE d.tplid = e.tplid AND d.wdname = e.wdname)";
+
+// Elements of the template, and the project's choices of each judge per
+// object: enough to tell every judge's state in one pass per project.
+struct Progress {
+    std::map<Id, std::set<Id>> objectsOf;               // judge -> objects
+    std::map<std::pair<Id, Id>, int> chosen;            // (judge, object) -> elements chosen
+    int elements = 0;
+};
+
+Progress progressOf(Connection& db, Id project)
+{
+    Progress p;
+    auto elements = db.prepare("SELECT COUNT(*) FROM tpl_ys e INNER JOIN prj p ON p.tplid = e.tplid WHERE p.id = ?");
+    elements->bindAll(project);
+    p.elements = elements->step() ? static_cast<int>(elements->integer(0)) : 0;
+    auto assigned = db.prepare("SELECT empid, objid FROM prj_judge WHERE prjid = ?");
+    assigned->bindAll(project);
+    while (assigned->step())
+        p.objectsOf[assigned->integer(0)].insert(assigned->integer(1));
+    auto chosen = db.prepare("SELECT empid, objid, COUNT(*) FROM sco WHERE prjid = ? GROUP BY empid, objid");
+    chosen->bindAll(project);
+    while (chosen->step())
+        p.chosen[{chosen->integer(0), chosen->integer(1)}] = static_cast<int>(chosen->integer(2));
+    return p;
+}
+
+bool finished(const Progress& p, Id judge)
+{
+    const auto objects = p.objectsOf.find(judge);
+    if (objects == p.objectsOf.end() || p.elements == 0)
+        return false;
+    for (const Id object : objects->second) {
+        const auto found = p.chosen.find({judge, object});
+        if (found == p.chosen.end() || found->second < p.elements)
+            return false;
+    }
+    return true;
+}
+
+bool started(const Progress& p, Id judge)
+{
+    for (const auto& [key, count] : p.chosen)
+        if (key.first == judge && count > 0)
+            return true;
+    return false;
+}
+
 } // namespace
 
-bool deleteProjectChoices(db::Connection& db, Id project, int kind)
+std::optional<Id> judgeOf(Connection& db, const std::string& userId)
+{
+    const auto id = parseInteger(userId);
+    if (!id)
+        return std::nullopt;
+    auto query = db.prepare("SELECT id FROM yuangong WHERE id = ?");
+    query->bindAll(*id);
+    if (!query->step())
+        return std::nullopt;
+    return *id;
+}
+
+FlatList tasks(Connection& db, int kind, std::optional<Id> judge)
+{
+    std::unique_ptr<db::Statement> query;
+    if (judge) {
+        query = db.prepare("SELECT p.id, p.prjname, p.tplid FROM prj p WHERE p.bs = ?"
+                           " AND EXISTS (SELECT 1 FROM prj_judge j WHERE j.prjid = p.id AND j.empid = ?) ORDER BY p.id");
+        query->bindAll(kind, *judge);
+    } else {
+        query = db.prepare("SELECT p.id, p.prjname, p.tplid FROM prj p WHERE p.bs = ? ORDER BY p.id");
+        query->bindAll(kind);
+    }
+    std::vector<std::array<std::string, 3>> rows;
+    std::vector<Id> ids;
+    while (query->step()) {
+        rows.push_back({query->text(0), query->text(1), query->text(2)});
+        ids.push_back(query->integer(0));
+    }
+    FlatList out;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Progress p = progressOf(db, ids[i]);
+        std::string state;
+        if (judge) {
+            state = finished(p, *judge) ? kFinished : started(p, *judge) ? kStarted : kNotStarted;
+        } else {
+            int done = 0;
+            for (const auto& [who, objects] : p.objectsOf)
+                done += finished(p, who) ? 1 : 0;
+            state = std::to_string(done) + "/" + std::to_string(p.objectsOf.size()) + "人已完成";
+        }
+        out.insert(out.end(), rows[i].begin(), rows[i].end());
+        out.push_back(std::move(state));
+    }
+    return out;
+}
+
+FlatList taskObjects(Connection& db, int kind, std::optional<Id> judge)
+{
+    std::string sql =
+        kind == 1 ? "SELECT o.prjid, g.gwname, o.objid, g.mx, b.bmname, '' AS extra FROM prj p"
+                    " INNER JOIN prj_obj o ON o.prjid = p.id INNER JOIN gangwei g ON g.id = o.objid"
+                    " INNER JOIN bumen b ON b.id = g.bmid"
+                  : "SELECT o.prjid, y.empname, o.objid, g.mx, g.gwname, b.bmname AS extra FROM prj p"
+                    " INNER JOIN prj_obj o ON o.prjid = p.id INNER JOIN yuangong y ON y.id = o.objid"
+                    " INNER JOIN gangwei g ON g.id = y.gwid INNER JOIN bumen b ON b.id = y.bmid";
+    sql += " WHERE p.bs = ?";
+    if (judge)
+        sql += " AND EXISTS (SELECT 1 FROM prj_judge j WHERE j.prjid = o.prjid AND j.objid = o.objid AND j.empid = ?)";
+    sql += " ORDER BY p.id, o.px";
+    auto query = db.prepare(sql);
+    query->bind(1, std::int64_t(kind));
+    if (judge)
+        query->bind(2, *judge);
+    FlatList out;
+    const int fields = kind == 1 ? 5 : 6;
+    while (query->step())
+        for (int c = 0; c < fields; ++c)
+            out.push_back(query->text(c));
+    return out;
+}
+
+FlatList templateElements(Connection& db, Id templateId)
+{
+    auto query = db.prepare(std::string("SELECT ") + kDimensionId +
+                            " AS wdid, e.id, e.wdname, e.ysname FROM tpl_ys e WHERE e.tplid = ? ORDER BY e.px, e.id");
+    query->bindAll(templateId);
+    FlatList out;
+    while (query->step())
+        for (int c = 0; c < 4; ++c)
+            out.push_back(query->text(c));
+    return out;
+}
+
+FlatList templateLevels(Connection& db, Id templateId, int kind)
+{
+    auto query = db.prepare(std::string("SELECT ") + kDimensionId +
+                            " AS wdid, e.id AS ysid, e.tplid, i.jb, i.dy, i.dz, i.id, e.gs FROM tpl_ys e"
+                            " INNER JOIN tpl_item i ON i.ysid = e.id WHERE e.tplid = ? ORDER BY e.px, e.id, i.px, i.id");
+    query->bindAll(templateId);
+    FlatList out;
+    const int fields = kind == 1 ? 7 : 8;
+    while (query->step())
+        for (int c = 0; c < fields; ++c)
+            out.push_back(query->text(c));
+    return out;
+}
+
+FlatList choices(Connection& db, Id project, Id judge, int kind)
+{
+    FlatList out;
+    if (!projectExists(db, project, kind))
+        return out;
+    auto query = db.prepare(std::string("SELECT s.objid, ") + kDimensionId +
+                            " AS wdid, e.id, i.id AS itemid, i.dz FROM sco s INNER JOIN tpl_item i ON i.id = s.itemid"
+                            " INNER JOIN tpl_ys e ON e.id = i.ysid"
+                            " INNER JOIN prj_obj o ON o.prjid = s.prjid AND o.objid = s.objid"
+                            " WHERE s.prjid = ? AND s.empid = ? ORDER BY o.px, e.px, e.id");
+    query->bindAll(project, judge);
+    while (query->step())
+        for (int c = 0; c < 5; ++c)
+            out.push_back(query->text(c));
+    return out;
+}
+
+bool judges(Connection& db, Id project, Id judge, Id object, int kind)
+{
+    auto query = db.prepare("SELECT j.id FROM prj_judge j INNER JOIN prj p ON p.id = j.prjid"
+                            " WHERE j.prjid = ? AND j.empid = ? AND j.objid = ? AND p.bs = ?");
+    query->bindAll(project, judge, object, kind);
+    return query->step();
+}
+
+std::vector<std::pair<Id, Id>> projectLevels(Connection& db, Id project)
+{
+    std::vector<std::pair<Id, Id>> out;
+    auto query = db.prepare("SELECT i.id, i.ysid FROM tpl_item i INNER JOIN prj p ON p.tplid = i.tplid WHERE p.id = ?");
+    query->bindAll(project);
+    while (query->step())
+        out.emplace_back(query->integer(0), query->integer(1));
+    return out;
+}
+
+bool replaceChoices(Connection& db, Id project, Id judge, Id object, int kind, const std::vector<Id>& levels)
+{
+    db::Transaction transaction(db);
+    if (!judges(db, project, judge, object, kind))
+        return false;
+    const auto known = projectLevels(db, project);
+    const std::map<Id, Id> elementOf(known.begin(), known.end());
+    std::set<Id> elements;
+    for (const Id level : levels) {
+        const auto found = elementOf.find(level);
+        if (found == elementOf.end() || !elements.insert(found->second).second)
+            return false;
+    }
+    db.prepare("DELETE FROM sco WHERE prjid = ? AND empid = ? AND objid = ?")->bindAll(project, judge, object).execute();
+    for (const Id level : levels)
+        db.prepare("INSERT INTO sco (prjid, empid, objid, ysid, itemid) VALUES (?, ?, ?, ?, ?)")
+            ->bindAll(project, judge, object, elementOf.at(level), level)
+            .execute();
+    transaction.commit();
+    return true;
+}
+
+bool deleteChoices(Connection& db, Id project, Id judge, Id object, int kind)
+{
+    if (!judges(db, project, judge, object, kind))
+        return false;
+    db.prepare("DELETE FROM sco WHERE prjid = ? AND empid = ? AND objid = ?")->bindAll(project, judge, object).execute();
+    return true;
+}
+
+bool insertChoice(Connection& db, Id project, Id judge, Id level, Id object, int kind)
+{
+    db::Transaction transaction(db);
+    if (!judges(db, project, judge, object, kind))
+        return false;
+    auto element = db.prepare("SELECT i.ysid FROM tpl_item i INNER JOIN prj p ON p.tplid = i.tplid"
+                              " WHERE p.id = ? AND i.id = ?");
+    element->bindAll(project, level);
+    if (!element->step())
+        return false;
+    const Id elementId = element->integer(0);
+    db.prepare("DELETE FROM sco WHERE prjid = ? AND empid = ? AND objid = ? AND ysid = ?")
+        ->bindAll(project, judge, object, elementId)
+        .execute();
+    db.prepare("INSERT INTO sco (prjid, empid, objid, ysid, itemid) VALUES (?, ?, ?, ?, ?)")
+        ->bindAll(project, judge, object, elementId, level)
+        .execute();
+    transaction.commit();
+    return true;
+}
+
+bool deleteProjectChoices(Connection& db, Id project, int kind)
 {
     if (!projectExists(db, project, kind))
         return false;
@@ -21,7 +265,7 @@ bool deleteProjectChoices(db::Connection& db, Id project, int kind)
     return true;
 }
 
-bool deleteProjectTotals(db::Connection& db, Id project, int kind)
+bool deleteProjectTotals(Connection& db, Id project, int kind)
 {
     return projectExists(db, project, kind);
 }

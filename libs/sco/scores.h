@@ -5,16 +5,59 @@
 #include "db/driver.h"
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace rw::sco {
 
 using Id = std::int64_t;
+using FlatList = std::vector<std::string>;
+
+inline constexpr const char* kNotStarted = "未评估";
+inline constexpr const char* kStarted = "评估中";
+inline constexpr const char* kFinished = "已完成";
+
+// The employee with that id; nothing for an unknown one.
+std::optional<Id> judgeOf(db::Connection& db, const std::string& userId);
+
+// Task records (project id, name, template id, state) of the kind: a
+// judge's projects with his state, or (no judge) every project with how
+// many of its judges have finished.
+FlatList tasks(db::Connection& db, int kind, std::optional<Id> judge);
+// Object records of those projects: project id, name, object id, duty,
+// then department (kind 1) or post and department (kind 2).
+FlatList taskObjects(db::Connection& db, int kind, std::optional<Id> judge);
+// Element records (dimension id, element id, dimension, element) and level
+// records (dimension id, element id, template id, level, definition,
+// points, level id, [summary]) of a template, in its order.
+FlatList templateElements(db::Connection& db, Id templateId);
+FlatList templateLevels(db::Connection& db, Id templateId, int kind);
+// Choice records (object id, dimension id, element id, level id, points)
+// of a judge in a project.
+FlatList choices(db::Connection& db, Id project, Id judge, int kind);
+
+// Whether the judge scores the object in that project of that kind.
+bool judges(db::Connection& db, Id project, Id judge, Id object, int kind);
+
+// The object's stored choices replaced by these levels, in one
+// transaction; false (nothing changed) when the judge does not score the
+// object, a level is not of the project's template, or two levels share
+// an element.
+bool replaceChoices(db::Connection& db, Id project, Id judge, Id object, int kind, const std::vector<Id>& levels);
+// Removes the judge's choices for the object.
+bool deleteChoices(db::Connection& db, Id project, Id judge, Id object, int kind);
+// Stores one level, replacing the judge's choice for its element.
+bool insertChoice(db::Connection& db, Id project, Id judge, Id level, Id object, int kind);
 
 // True when the project of that kind exists; its choices are then gone.
 bool deleteProjectChoices(db::Connection& db, Id project, int kind);
-
 // The project's summary data: totals are derived from the choices, so
 // there is nothing kept apart to remove; true when the project exists.
 bool deleteProjectTotals(db::Connection& db, Id project, int kind);
+
+// What a project's template holds, for checking choices: level id ->
+// element id.
+std::vector<std::pair<Id, Id>> projectLevels(db::Connection& db, Id project);
 
 } // namespace rw::sco

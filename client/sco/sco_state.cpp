@@ -1,0 +1,8 @@
+#include "sco_state.h"
+
+namespace ScoState {
+
+QStringList task_list;
+QStringList task_obj_list;
+
+} // namespace ScoState

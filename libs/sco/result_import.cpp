@@ -1,0 +1,113 @@
+#include "result_import.h"
+
+#include "db/transaction.h"
+#include "result_file.h"
+#include "scores.h"
+#include "sheet/reader.h"
+
+#include <filesystem>
+#include <map>
+#include <set>
+
+namespace rw::sco {
+
+namespace {
+
+void report(const RwProgress* progress, void (*RwProgress::*call)(void*, int), int value)
+{
+    if (progress && progress->*call)
+        (progress->*call)(progress->ctx, value);
+}
+
+using Key = std::pair<Id, Id>; // judge, object
+
+// The file's choices checked against the project; "" when sound.
+std::string check(db::Connection& db, const std::vector<ResultChoice>& choices, Id project, int kind,
+                  const std::map<Id, Id>& elementOf, size_t elementCount, std::map<Key, std::vector<Id>>& levels)
+{
+    const Id judge = choices.front().judge;
+    std::map<Key, std::set<Id>> elements;
+    std::map<Key, std::vector<Id>> mine;
+    for (const ResultChoice& c : choices) {
+        if (c.kind != kind)
+            return "评估类别与所选项目不符";
+        if (c.project != project)
+            return "不是所选项目的评估结果";
+        if (c.judge != judge)
+            return "文件中有多个评估人";
+        const auto element = elementOf.find(c.level);
+        if (element == elementOf.end() || element->second != c.element)
+            return "级别" + std::to_string(c.level) + "不属于本项目的模板";
+        if (!elements[{judge, c.object}].insert(c.element).second)
+            return "对象" + std::to_string(c.object) + "的同一要素有两个级别";
+        mine[{judge, c.object}].push_back(c.level);
+    }
+    auto isJudge = db.prepare("SELECT id FROM prj_judge WHERE prjid = ? AND empid = ? LIMIT 1");
+    isJudge->bindAll(project, judge);
+    if (!isJudge->step())
+        return "评估人不是本项目的评委";
+    for (const auto& [key, chosen] : elements) {
+        if (!judges(db, project, judge, key.second, kind))
+            return "对象" + std::to_string(key.second) + "不是该评委的评估对象";
+        if (chosen.size() != elementCount)
+            return "对象" + std::to_string(key.second) + "的评估不完整";
+    }
+    for (auto& [key, list] : mine)
+        levels[key] = std::move(list);
+    return {};
+}
+
+} // namespace
+
+std::string importResults(db::Connection& db, const std::vector<std::string>& files, Id project, int kind,
+                          const RwProgress* progress)
+{
+    if (files.empty())
+        return "请选择要导入的文件";
+    {
+        auto exists = db.prepare("SELECT id FROM prj WHERE id = ? AND bs = ?");
+        exists->bindAll(project, kind);
+        if (!exists->step())
+            return "所选项目不存在";
+    }
+    const auto known = projectLevels(db, project);
+    const std::map<Id, Id> elementOf(known.begin(), known.end());
+    std::set<Id> allElements;
+    for (const auto& [level, element] : known)
+        allElements.insert(element);
+
+    report(progress, &RwProgress::set_total, static_cast<int>(files.size()) + 1);
+    std::map<Key, std::vector<Id>> levels;
+    int position = 0;
+    for (const std::string& file : files) {
+        const std::string name = std::filesystem::path(file).filename().string();
+        auto refused = [&](const std::string& why) { return "导入失败，未保存任何结果。文件[" + name + "]：" + why; };
+        sheet::Table table;
+        std::string why;
+        if (!sheet::readFirstSheet(file, table, &why))
+            return refused("不是可读的Excel工作簿");
+        const auto choices = readResultFile(table, why);
+        if (!choices)
+            return refused(why);
+        why = check(db, *choices, project, kind, elementOf, allElements.size(), levels);
+        if (!why.empty())
+            return refused(why);
+        report(progress, &RwProgress::set_position, ++position);
+    }
+
+    db::Transaction transaction(db);
+    for (const auto& [key, chosen] : levels) {
+        db.prepare("DELETE FROM sco WHERE prjid = ? AND empid = ? AND objid = ?")
+            ->bindAll(project, key.first, key.second)
+            .execute();
+        for (const Id level : chosen)
+            db.prepare("INSERT INTO sco (prjid, empid, objid, ysid, itemid) VALUES (?, ?, ?, ?, ?)")
+                ->bindAll(project, key.first, key.second, elementOf.at(level), level)
+                .execute();
+    }
+    transaction.commit();
+    report(progress, &RwProgress::set_position, ++position);
+    return {};
+}
+
+} // namespace rw::sco

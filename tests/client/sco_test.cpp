@@ -1,0 +1,391 @@
+// The task list and the scoring sheet, driven against the real libraries.
+#include "Public_s.h"
+#include "TFrmLst.h"
+#include "TFrm_sco_info.h"
+#include "TFrmpg.h"
+#include "client_support.h"
+#include "db/driver.h"
+#include "emp_api.h"
+#include "grid.h"
+#include "login_state.h"
+#include "messages.h"
+#include "prj_api.h"
+#include "sco_api.h"
+#include "tpl_api.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <filesystem>
+#include <map>
+
+using rw::client::Messages;
+
+class ScoTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { rwtest::setUpClient(); }
+    void init()
+    {
+        state = std::make_unique<rwtest::ClientTestState>();
+        emp = std::make_unique<rwtest::EmpApi>();
+        tpl = std::make_unique<rwtest::TplApi>();
+        prj = std::make_unique<rwtest::PrjApi>();
+        sco = std::make_unique<rwtest::ScoApi>();
+    }
+    void cleanup()
+    {
+        shell.reset();
+        sco.reset();
+        prj.reset();
+        tpl.reset();
+        emp.reset();
+        state.reset();
+        LoginState::cur_userid.clear();
+        LoginState::login_list.clear();
+    }
+
+    void theShellShowsTheImportOnlyToTheAdministrator()
+    {
+        seed(2);
+        TFrmLst lst;
+        lst.Edit1->setText("1");
+        lst.show();
+        lst.entryClick("RzPanel31"); // 评估结果批量导入
+        auto* docked = qobject_cast<TFrmpg*>(lst.dockedWindow());
+        QVERIFY(docked);
+        QVERIFY(!docked->findChild<QToolButton*>("RzToolButton1")->isHidden());
+        QTRY_COMPARE(docked->asg->cell(3, 1), QString("0/1人已完成"));
+
+        loginAs("甲");
+        TFrmLst judgeShell;
+        judgeShell.Edit1->setText("2");
+        judgeShell.show();
+        judgeShell.entryClick("RzPanel24"); // 评估打分
+        docked = qobject_cast<TFrmpg*>(judgeShell.dockedWindow());
+        QVERIFY(docked);
+        QVERIFY(docked->findChild<QToolButton*>("RzToolButton1")->isHidden());
+        QTRY_COMPARE(docked->asg->cell(0, 1), QString("项目"));
+        QCOMPARE(docked->asg->cell(1, 1), QString("出纳,会计"));
+        QCOMPARE(docked->asg->cell(3, 1), QString("未评估"));
+    }
+
+    void pagesHoldTwoElements_data()
+    {
+        QTest::addColumn<int>("elements");
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<int>("lastStart");
+        for (int e = 1; e <= 5; ++e)
+            QTest::newRow(qPrintable(QString("%1 elements").arg(e))) << e << (e + 1) / 2 << e - 2 + e % 2;
+    }
+    void pagesHoldTwoElements()
+    {
+        QFETCH(int, elements);
+        QFETCH(int, pages);
+        QFETCH(int, lastStart);
+        seed(elements);
+        loginAs("甲");
+        TFrm_sco_info* sheet = openSheet();
+        QCOMPARE(sheet->pageCount(), pages);
+        QCOMPARE(sheet->asg->cell(4, 0), QString("(1/%1)").arg(pages));
+        sheet->previousPage();
+        QCOMPARE(sheet->page_no, 0);
+        sheet->lastPage();
+        QCOMPARE(sheet->page_no, pages - 1);
+        QCOMPARE(sheet->page_start, lastStart);
+        QCOMPARE(sheet->asg->cell(4, 0), QString("(%1/%1)").arg(pages));
+        sheet->nextPage();
+        QCOMPARE(sheet->page_no, pages - 1);
+        // The last page shows its one or two elements.
+        int headers = 0;
+        for (int row = 0; row < sheet->asg->rowCount(); ++row)
+            headers += sheet->asg->cell(0, row).startsWith("评估纬度：") ? 1 : 0;
+        QCOMPARE(headers, elements - lastStart >= 2 ? 2 : 1);
+        sheet->firstPage();
+        QCOMPARE(sheet->page_start, 0);
+        delete sheet;
+    }
+
+    void tickingReplacesAndUntickingRemoves()
+    {
+        seed(2);
+        loginAs("甲");
+        TFrm_sco_info* sheet = openSheet();
+        const int low = levelRow(sheet, "E1", "无"), high = levelRow(sheet, "E1", "有");
+        tick(sheet, high, true);
+        QCOMPARE(sheet->choice_list.size(), 1);
+        QCOMPARE(sheet->asg1->cell(2, 1), QString("(10)"));
+        tick(sheet, low, true); // the other level of the element
+        QVERIFY(!sheet->asg->isChecked(1, high));
+        QCOMPARE(sheet->choice_list.size(), 1);
+        QCOMPARE(sheet->asg1->cell(2, 1), QString("(0)"));
+        tick(sheet, low, false);
+        QVERIFY(sheet->choice_list.isEmpty());
+        QCOMPARE(sheet->asg1->cell(2, 1), QString("(未评估)"));
+        // Leaving with ticks not saved asks first.
+        tick(sheet, high, true);
+        Messages::setNextAnswers({false});
+        sheet->leave();
+        QCOMPARE(Messages::last().text, QString("有未保存的评估，确定要退出吗？"));
+        QVERIFY(sheet->isVisible());
+        delete sheet;
+    }
+
+    void savedChoicesComeBackAndAZeroTotalIsComplete()
+    {
+        seed(2);
+        loginAs("甲");
+        TFrm_sco_info* sheet = openSheet();
+        // 出纳: worth nothing, but complete.
+        tick(sheet, levelRow(sheet, "E1", "无"), true);
+        tick(sheet, levelRow(sheet, "E2", "零"), true);
+        saveCurrent(sheet);
+        QCOMPARE(sheet->asg1->cell(4, 1), QString("1"));
+        QCOMPARE(sheet->asg1->currentRowNumber(), 2); // on to the next object
+        // Saving an incomplete object is refused with its name.
+        tick(sheet, levelRow(sheet, "E1", "有"), true);
+        Messages::clearShown();
+        sheet->save();
+        QCOMPARE(Messages::last().text, QString("[财务部—会计]，未完成评估！"));
+        QCOMPARE(Messages::last().title, QString("系统"));
+        tick(sheet, levelRow(sheet, "E2", "高"), true);
+        saveCurrent(sheet);
+        QCOMPARE(tasks->asg->cell(3, 1), QString("已完成"));
+        Messages::setNextAnswers({true});
+        sheet->leave();
+        QTRY_VERIFY(!tasks->findChild<TFrm_sco_info*>());
+
+        // Reopened: the same choices, "(0)" counts as saved.
+        TFrm_sco_info* again = openSheet();
+        QCOMPARE(again->asg1->cell(2, 1), QString("(0)"));
+        QCOMPARE(again->asg1->cell(4, 1), QString("1"));
+        QCOMPARE(again->asg1->cell(2, 2), QString("(30)"));
+        QVERIFY(again->asg->isChecked(1, levelRow(again, "E1", "无")));
+        QCOMPARE(again->choice_list.size(), 4);
+        delete again;
+        // The task list agrees after a reload.
+        QSignalSpy loaded(tasks, &TFrmpg::requestDone);
+        tasks->refresh();
+        QVERIFY(loaded.wait(5000));
+        QCOMPARE(tasks->asg->cell(3, 1), QString("已完成"));
+    }
+
+    void aSaveTheLibraryRefusesShowsWhatIsStored()
+    {
+        seed(2);
+        loginAs("甲");
+        TFrm_sco_info* sheet = openSheet();
+        tick(sheet, levelRow(sheet, "E1", "有"), true);
+        tick(sheet, levelRow(sheet, "E2", "零"), true);
+        saveCurrent(sheet);
+        sheet->asg1->selectRow(1);
+        rwtest::executeDirectly(state->database.file(), "CREATE TRIGGER refuse BEFORE INSERT ON sco WHEN NEW.itemid = " +
+                                                            level["E2/高"] + " BEGIN SELECT RAISE(ABORT, 'x'); END");
+        tick(sheet, levelRow(sheet, "E2", "高"), true);
+        QCOMPARE(sheet->asg1->cell(2, 1), QString("(30)"));
+        Messages::setNextAnswers({true});
+        QSignalSpy done(sheet, &TFrm_sco_info::requestDone);
+        sheet->save();
+        QVERIFY(done.wait(5000));
+        QCOMPARE(Messages::last().text, QString("保存失败！"));
+        QCOMPARE(sheet->asg1->cell(2, 1), QString("(10)")); // the stored choices, read again
+        QVERIFY(!sheet->asg->isChecked(1, levelRow(sheet, "E2", "高")));
+        QCOMPARE(sheet->asg1->currentRowNumber(), 1);
+        QVERIFY(sheet->isEnabled());
+        delete sheet;
+    }
+
+    void withoutElementsNothingIsSavedClearedOrExported()
+    {
+        seed(2);
+        loginAs("甲");
+        TFrm_sco_info* sheet = openSheet("99999");
+        QCOMPARE(sheet->elementCount(), 0);
+        Messages::clearShown();
+        sheet->save();
+        sheet->clear();
+        QVERIFY(Messages::shown().isEmpty());
+        sheet->exportResults();
+        QCOMPARE(Messages::last().text, QString("请完成所有岗位的评估，再进行导出操作！"));
+        delete sheet;
+    }
+
+    void theExportWaitsForEveryObjectThenImportsIntoTheMaster()
+    {
+        seed(2);
+        loginAs("甲");
+        TFrm_sco_info* sheet = openSheet();
+        sheet->exportResults();
+        QCOMPARE(Messages::last().text, QString("请完成所有岗位的评估，再进行导出操作！"));
+        for (int object = 0; object < 2; ++object) {
+            tick(sheet, levelRow(sheet, "E1", "有"), true);
+            tick(sheet, levelRow(sheet, "E2", "高"), true);
+            saveCurrent(sheet);
+        }
+        const QString file = QString::fromStdString((state->database.directory() / "甲.xls").string());
+        Messages::setNextFileNames({file});
+        sheet->exportResults();
+        QVERIFY(Messages::shown()[Messages::shown().size() - 2].text.endsWith("岗位评估_项目_甲"));
+        QCOMPARE(Messages::last().text, QString("导出成功！"));
+        Messages::setNextAnswers({true});
+        delete sheet;
+
+        // The master had nothing: the administrator imports the file.
+        rwtest::executeDirectly(state->database.file(), "DELETE FROM sco");
+        LoginState::cur_userid.clear();
+        TFrmpg* admin = openTasks("1");
+        QCOMPARE(admin->asg->cell(3, 1), QString("0/1人已完成"));
+        admin->asg->selectRow(1);
+        Messages::setNextFileNames({file});
+        QSignalSpy done(admin, &TFrmpg::requestDone);
+        admin->RzToolButton1Click();
+        QVERIFY(!admin->isEnabled());
+        QTRY_COMPARE(done.size(), 2); // the import, then the reload
+        QCOMPARE(admin->asg->cell(3, 1), QString("1/1人已完成"));
+        QCOMPARE(sco->choices(project, person["甲"], "1").size(), size_t(20));
+        // The same file again changes nothing.
+        Messages::setNextFileNames({file});
+        admin->RzToolButton1Click();
+        QTRY_COMPARE(done.size(), 4);
+    }
+
+    void leavingDuringAnImportIsSafe()
+    {
+        seed(2);
+        TFrmpg* admin = openTasks("1");
+        admin->asg->selectRow(1);
+        const QString bad = QString::fromStdString((state->database.directory() / "none.xls").string());
+        Messages::setNextFileNames({bad + "\n" + bad});
+        admin->RzToolButton1Click();
+        shell.reset(); // the shell docks another window meanwhile
+        QTest::qWait(200);
+    }
+
+private:
+    // An organisation, a template of n elements (levels 无/有 worth 0/10 for
+    // E1, 零/高 worth 0/20 for E2, one level for the rest), a project in
+    // which 甲 judges 出纳 and 会计.
+    void seed(int elements)
+    {
+        QCOMPARE(emp->addPost("财务部", "出纳", "职能类", "管现金"), 1);
+        QCOMPARE(emp->addPost("财务部", "会计", "职能类", "记账\r\n报表"), 1);
+        for (const char* name : {"甲", "乙"})
+            QCOMPARE(emp->addEmployee("财务部", "会计", name), 1);
+        const auto posts = emp->registerRows("0", "0", "1");
+        for (size_t i = 0; i + 6 < posts.size(); i += 7)
+            post[posts[i + 2]] = posts[i];
+        const auto staff = emp->registerRows("0", "0", "2");
+        for (size_t i = 0; i + 8 < staff.size(); i += 9)
+            person[staff[i + 4]] = staff[i];
+        std::vector<rwtest::TplApi::Row> rows;
+        const int weight = 1000 / elements;
+        for (int e = 1; e <= elements; ++e) {
+            const std::string w = std::to_string(e == 1 ? 1000 - weight * (elements - 1) : weight);
+            const std::string name = "E" + std::to_string(e);
+            if (e == 1) {
+                rows.push_back({"维", name, "", w, "1", "无", "0", ""});
+                rows.push_back({"维", name, "", w, "2", "有", "10", ""});
+            } else if (e == 2) {
+                rows.push_back({"维", name, "", w, "1", "零", "0", ""});
+                rows.push_back({"维", name, "", w, "2", "高", "20", ""});
+            } else {
+                rows.push_back({"维", name, "", w, "1", "一", "1", ""});
+            }
+        }
+        QCOMPARE(tpl->save("模板", "", "1", rows), 1);
+        templateId = tpl->idOf("模板", "1");
+        QCOMPARE(prj->save("项目", templateId, "", "1",
+                           {post["出纳"] + "=甲|" + person["甲"] + "|100", post["会计"] + "=甲|" + person["甲"] + "|100"}),
+                 1);
+        project = prj->idOf("项目", "1");
+        const auto levels = sco->levels(templateId, "1");
+        const auto elementsList = sco->elements(templateId);
+        std::map<std::string, std::string> elementName;
+        for (size_t i = 0; i + 3 < elementsList.size(); i += 4)
+            elementName[elementsList[i + 1]] = elementsList[i + 3];
+        for (size_t i = 0; i + 6 < levels.size(); i += 7)
+            level[elementName[levels[i + 1]] + "/" + levels[i + 4]] = levels[i + 6];
+    }
+    void loginAs(const char* name)
+    {
+        LoginState::cur_userid = QString::fromStdString(person[name]);
+        LoginState::login_list = {LoginState::cur_userid, QString::fromUtf8(name), "会计", "财务部", "8001"};
+    }
+    TFrmpg* openTasks(const QString& kind)
+    {
+        shell = std::make_unique<QWidget>();
+        shell->resize(1000, 600);
+        auto* layout = new QVBoxLayout(shell.get());
+        tasks = new TFrmpg;
+        tasks->Edit1->setText(kind);
+        layout->addWidget(tasks);
+        QSignalSpy loaded(tasks, &TFrmpg::requestDone);
+        shell->show();
+        if (!loaded.wait(5000))
+            qWarning("the tasks did not load");
+        return tasks;
+    }
+    TFrm_sco_info* openSheet(const std::string& otherTemplate = "")
+    {
+        if (!tasks || !shell)
+            openTasks("1");
+        tasks->asg->selectRow(1);
+        TFrm_sco_info* sheet = nullptr;
+        if (otherTemplate.empty()) {
+            tasks->ToolButton1Click();
+            sheet = tasks->findChild<TFrm_sco_info*>();
+        } else {
+            sheet = new TFrm_sco_info(tasks);
+            sheet->prepare("项目", "1", QString::fromStdString(project), QString::fromStdString(otherTemplate));
+        }
+        QSignalSpy opened(sheet, &TFrm_sco_info::requestDone);
+        sheet->show();
+        if (!opened.wait(5000))
+            qWarning("the sheet did not open");
+        return sheet;
+    }
+    // The row of a level on the current page, found by its element and definition.
+    static int levelRow(TFrm_sco_info* sheet, const QString& element, const QString& definition)
+    {
+        for (int page = 0; page < sheet->pageCount(); ++page) {
+            QString current;
+            for (int row = 0; row < sheet->asg->rowCount(); ++row) {
+                if (sheet->asg->cell(3, row).startsWith("评估要素："))
+                    current = sheet->asg->cell(3, row).mid(5);
+                if (current == element && sheet->asg->hasCheckBox(1, row) && sheet->asg->cell(2, row) == definition)
+                    return row;
+            }
+            sheet->nextPage();
+        }
+        return -1;
+    }
+    static void tick(TFrm_sco_info* sheet, int row, bool on)
+    {
+        QVERIFY(row >= 0);
+        sheet->asg->setChecked(1, row, on); // as a click on the box does
+    }
+    void saveCurrent(TFrm_sco_info* sheet)
+    {
+        Messages::setNextAnswers({true});
+        QSignalSpy done(sheet, &TFrm_sco_info::requestDone);
+        sheet->save();
+        QVERIFY(done.wait(5000));
+    }
+
+    std::unique_ptr<rwtest::ClientTestState> state;
+    std::unique_ptr<rwtest::EmpApi> emp;
+    std::unique_ptr<rwtest::TplApi> tpl;
+    std::unique_ptr<rwtest::PrjApi> prj;
+    std::unique_ptr<rwtest::ScoApi> sco;
+    std::unique_ptr<QWidget> shell;
+    QPointer<TFrmpg> tasks;
+    std::map<std::string, std::string> post, person, level;
+    std::string templateId, project;
+};
+
+QTEST_MAIN(ScoTest)
+#include "sco_test.moc"

@@ -1,0 +1,85 @@
+// The scoring library as tests call it: its real exports, with lists
+// turned into vectors.
+#pragma once
+
+#include "library.h"
+
+#include <string>
+#include <vector>
+
+namespace rwtest {
+
+// A list argument built from strings, alive as long as this object.
+class ListArg {
+public:
+    explicit ListArg(const std::vector<std::string>& items) : m_items(items)
+    {
+        for (std::string& s : m_items)
+            m_pointers.push_back(s.data());
+        m_list = {static_cast<int>(m_pointers.size()), m_pointers.data()};
+    }
+    const RwList* get() const { return &m_list; }
+
+private:
+    std::vector<std::string> m_items;
+    std::vector<char*> m_pointers;
+    RwList m_list{};
+};
+
+class ScoApi {
+public:
+    using Strings = std::vector<std::string>;
+    ScoApi() : lib("sco") {}
+
+    Strings tasks(const std::string& kind, const std::string& user) const
+    {
+        return lib.take(lib.fn<RwList*(const char*, const char*)>("Get_sco_Bydata")(kind.c_str(), user.c_str()));
+    }
+    Strings objects(const std::string& user, const std::string& kind) const
+    {
+        return lib.take(lib.fn<RwList*(const char*, const char*)>("Get_pg_gw_Bydata")(user.c_str(), kind.c_str()));
+    }
+    Strings elements(const std::string& templateId) const
+    {
+        return lib.take(lib.fn<RwList*(const char*)>("Get_pg_w_y_Bydata")(templateId.c_str()));
+    }
+    Strings levels(const std::string& templateId, const std::string& kind) const
+    {
+        return lib.take(lib.fn<RwList*(const char*, const char*)>("Get_pg_mx_Bydata")(templateId.c_str(), kind.c_str()));
+    }
+    Strings choices(const std::string& project, const std::string& user, const std::string& kind) const
+    {
+        return lib.take(lib.fn<RwList*(const char*, const char*, const char*)>("Get_pg_Lj_Bydata")(
+            project.c_str(), user.c_str(), kind.c_str()));
+    }
+    int remove(const std::string& project, const std::string& user, const std::string& object,
+               const std::string& kind) const
+    {
+        return lib.fn<int(const char*, const char*, const char*, const char*)>("del_sco_bygwid")(
+            project.c_str(), user.c_str(), object.c_str(), kind.c_str());
+    }
+    int insert(const std::string& project, const std::string& user, const std::string& level, const std::string& object,
+               const std::string& kind) const
+    {
+        return lib.fn<int(const char*, const char*, const char*, const char*, const char*)>("ins_sco")(
+            project.c_str(), user.c_str(), level.c_str(), object.c_str(), kind.c_str());
+    }
+    int save(const std::string& project, const std::string& user, const std::string& object, const std::string& kind,
+             const Strings& levels) const
+    {
+        ListArg list(levels);
+        return lib.fn<int(const char*, const char*, const char*, const char*, const RwList*)>("I_save_sco")(
+            project.c_str(), user.c_str(), object.c_str(), kind.c_str(), list.get());
+    }
+    Strings import(const Strings& files, const std::string& project, const std::string& kind,
+                   const RwProgress* progress = nullptr) const
+    {
+        ListArg list(files);
+        return lib.take(lib.fn<RwList*(const RwProgress*, const RwList*, const char*, const char*)>("Load_result_Excel")(
+            progress, list.get(), project.c_str(), kind.c_str()));
+    }
+
+    Library lib;
+};
+
+} // namespace rwtest
