@@ -5,12 +5,29 @@
 #include <QCoreApplication>
 #include <QProgressBar>
 
+#include <atomic>
+
 namespace rw::client {
 
-Worker::Worker(int mode, std::function<void()> work) : m_mode(mode), m_work(std::move(work)) {}
+namespace {
+std::atomic<int> runningWorkers{0};
+}
+
+int Worker::running()
+{
+    return runningWorkers;
+}
+
+Worker::Worker(int mode, std::function<void()> work) : m_mode(mode), m_work(std::move(work))
+{
+    ++runningWorkers; // counted from now on, so that no start goes unseen
+}
 
 void Worker::run()
 {
+    struct Done {
+        ~Done() { --runningWorkers; }
+    } done;
     // An abandoned run (binding failure) or an error ends the run quietly;
     // the results keep what they had.
     try {

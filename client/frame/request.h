@@ -32,6 +32,10 @@ public:
     Worker(int mode, std::function<void()> work);
     int mode() const { return m_mode; }
 
+    // Workers whose run has not ended yet, in the whole program (tests
+    // wait for none to be left before their database goes).
+    static int running();
+
 protected:
     void run() override;
 

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <thread>
 
 using namespace rwtest;
 
@@ -361,6 +362,34 @@ TEST_F(Scores, FilesThatAreNoResultsAreRefused)
     }
     EXPECT_FALSE(sco.import({}, project, "1")[0].empty());
     EXPECT_FALSE(sco.import({staff}, "x", "1")[0].empty());
+}
+
+} // namespace
+
+namespace {
+
+// Every library opens the file on its first call; several at once on a new
+// file must all get through (one turns on the journal and makes the tables
+// while the others wait).
+TEST(FirstUse, SeveralLibrariesOpenANewFileAtOnce)
+{
+    for (int round = 0; round < 5; ++round) {
+        FreshDatabase database;
+        EmpApi emp;
+        TplApi tpl;
+        PrjApi prj;
+        ScoApi sco;
+        std::vector<int> answers(4, -9);
+        std::vector<std::thread> threads;
+        threads.emplace_back([&] { answers[0] = emp.addPost("部", "岗", "类", ""); });
+        threads.emplace_back([&] { answers[1] = tpl.names("", "1").empty() ? 1 : 0; });
+        threads.emplace_back([&] { answers[2] = prj.projects("", "1").empty() ? 1 : 0; });
+        threads.emplace_back([&] { answers[3] = sco.tasks("1", "").empty() ? 1 : 0; });
+        for (auto& t : threads)
+            t.join();
+        EXPECT_EQ(answers, (std::vector<int>{1, 1, 1, 1}));
+        EXPECT_EQ(emp.registerRows("0", "0", "1").size(), 7u);
+    }
 }
 
 } // namespace

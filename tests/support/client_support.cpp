@@ -4,6 +4,9 @@
 #include "look.h"
 #include "messages.h"
 #include "program_paths.h"
+#include "request.h"
+
+#include <QElapsedTimer>
 
 #include <QApplication>
 #include <QWidget>
@@ -28,6 +31,12 @@ ClientTestState::ClientTestState()
 
 ClientTestState::~ClientTestState()
 {
+    // A request a test left running must not reach into the next test's
+    // database.
+    QElapsedTimer waited;
+    waited.start();
+    while (rw::client::Worker::running() > 0 && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     rw::client::overrideProgramDirectory(QString::fromStdString(appDirectory()));
 }
 
