@@ -96,7 +96,7 @@ bool I_del_bm_and_lb()
     return bind<int()>(kEmp, "I_del_bm_and_lb")() != 0;
 }
 
-bool Load_emp_gw_Excel(QProgressBar* bar, const QString& fileName, const QString& kind)
+bool Load_emp_gw_Excel(QPointer<QProgressBar> bar, const QString& fileName, const QString& kind)
 {
     auto* load = bind<int(const RwProgress*, const RwGrid*, Text, Text)>(kEmp, "Load_emp_gw_Excel");
     rw::client::ProgressRef progress(bar);

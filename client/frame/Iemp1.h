@@ -2,6 +2,7 @@
 // the export by name (see library_binding.h) and may throw AbortRequest.
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -38,7 +39,7 @@ bool I_del_bm_and_lb();
 
 // Merges a workbook of posts or staff into the organisation, reporting to
 // the bar on the user-interface thread; true when every row was taken.
-bool Load_emp_gw_Excel(QProgressBar* bar, const QString& fileName, const QString& kind);
+bool Load_emp_gw_Excel(QPointer<QProgressBar> bar, const QString& fileName, const QString& kind);
 // Writes the grid (taken when the request started) to a workbook.
 bool dc_excel(const rw::client::GridSnapshot& grid, const QString& fileName, const QString& kind);
 

@@ -39,7 +39,7 @@ ComboRef::ComboRef(QComboBox* combo) : m_combo(combo)
     };
 }
 
-ProgressRef::ProgressRef(QProgressBar* bar) : m_bar(bar)
+ProgressRef::ProgressRef(QPointer<QProgressBar> bar) : m_bar(std::move(bar))
 {
     m_ref.ctx = this;
     m_ref.set_total = [](void* ctx, int total) {

@@ -30,7 +30,9 @@ private:
 
 class ProgressRef {
 public:
-    explicit ProgressRef(QProgressBar* bar);
+    // Made on a worker from a guard taken on the user-interface thread, so a
+    // bar that is gone by then takes no reports.
+    explicit ProgressRef(QPointer<QProgressBar> bar);
     ProgressRef(const ProgressRef&) = delete;
     ProgressRef& operator=(const ProgressRef&) = delete;
     const RwProgress* get() const { return &m_ref; }

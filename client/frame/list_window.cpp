@@ -256,12 +256,13 @@ void ListWindow::deleteSelectedRows(int idColumn, const QString& question,
         .start();
 }
 
-void ListWindow::importWorkbook(std::function<bool(QProgressBar* bar, const QString& file)> import)
+void ListWindow::importWorkbook(std::function<bool(QPointer<QProgressBar> bar, const QString& file)> import)
 {
     const QString file = Messages::openFileName(this, QStringLiteral("导入"), kOpenFilter);
     if (file.isEmpty())
         return;
-    QProgressBar* bar = rp;
+    // Guarded here, on this thread: the window may go while the import runs.
+    QPointer<QProgressBar> bar = rp;
     auto answer = std::make_shared<bool>(false);
     Request(this, ListRequest::Import)
         .disabling(shell())

@@ -11,6 +11,7 @@
 //   };
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -84,7 +85,7 @@ protected:
     // Asks for a workbook, imports it with the progress bar showing and the
     // shell disabled, says so when the import did not take every row, then
     // reloads through refresh().
-    void importWorkbook(std::function<bool(QProgressBar* bar, const QString& file)> import);
+    void importWorkbook(std::function<bool(QPointer<QProgressBar> bar, const QString& file)> import);
     // Asks for a file name (.xls or .xlsx) and writes the grid as it is shown.
     void exportGrid(std::function<bool(const GridSnapshot& grid, const QString& file)> write);
 

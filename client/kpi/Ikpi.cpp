@@ -39,7 +39,7 @@ bool I_del_wd_and_ys(const QString& kind)
     return bind<int(Text)>(kKpi, "I_del_wd_and_ys")(utf8(kind)) == 1;
 }
 
-bool Load_kpi_Excel(QProgressBar* bar, const QString& fileName, const QString& kind)
+bool Load_kpi_Excel(QPointer<QProgressBar> bar, const QString& fileName, const QString& kind)
 {
     auto* load = bind<int(const RwProgress*, const RwGrid*, Text, Text)>(kKpi, "Load_kpi_Excel");
     rw::client::ProgressRef progress(bar);

@@ -2,6 +2,7 @@
 // the export by name (see library_binding.h) and may throw AbortRequest.
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -22,7 +23,7 @@ int I_add_kpi(const QString& dimension, const QString& element, const QString& w
 bool del_kpi(const QString& id);
 bool I_del_wd_and_ys(const QString& kind);
 // True when every row of the workbook was taken.
-bool Load_kpi_Excel(QProgressBar* bar, const QString& fileName, const QString& kind);
+bool Load_kpi_Excel(QPointer<QProgressBar> bar, const QString& fileName, const QString& kind);
 bool kpi_dc_excel(const rw::client::GridSnapshot& grid, const QString& fileName, const QString& kind);
 
 } // namespace Ikpi

@@ -158,7 +158,8 @@ void TFrm_kpi::ToolButton5Click()
 void TFrm_kpi::ToolButton6Click()
 {
     const QString which = kind();
-    importWorkbook([which](QProgressBar* bar, const QString& file) { return Ikpi::Load_kpi_Excel(bar, file, which); });
+    importWorkbook(
+        [which](QPointer<QProgressBar> bar, const QString& file) { return Ikpi::Load_kpi_Excel(bar, file, which); });
 }
 
 void TFrm_kpi::ToolButton7Click()

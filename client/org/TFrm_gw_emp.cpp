@@ -158,7 +158,7 @@ void TFrm_gw_emp::ToolButton5Click()
 void TFrm_gw_emp::ToolButton6Click()
 {
     const QString which = mode();
-    importWorkbook([which](QProgressBar* bar, const QString& file) {
+    importWorkbook([which](QPointer<QProgressBar> bar, const QString& file) {
         return Iemp1::Load_emp_gw_Excel(bar, file, which);
     });
 }

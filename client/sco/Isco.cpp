@@ -60,7 +60,7 @@ bool pg_dc_excel(const rw::client::GridSnapshot& objects, const QStringList& ele
                  utf8(judgeName), utf8(projectId), utf8(kind)) == 1;
 }
 
-QStringList Load_result_Excel(QProgressBar* bar, const QStringList& fileNames, const QString& projectId,
+QStringList Load_result_Excel(QPointer<QProgressBar> bar, const QStringList& fileNames, const QString& projectId,
                               const QString& kind)
 {
     auto* load = bind<RwList*(const RwProgress*, const RwList*, Text, Text)>(kSco, "Load_result_Excel");

@@ -4,6 +4,7 @@
 // scoring sheet's.)
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -30,7 +31,7 @@ bool pg_dc_excel(const rw::client::GridSnapshot& objects, const QStringList& ele
                  const QStringList& choices, const QStringList& objectRecords, const QString& fileName,
                  const QString& projectName, const QString& judgeName, const QString& projectId, const QString& kind);
 // The answer's first string: "" when every file was stored, else why not.
-QStringList Load_result_Excel(QProgressBar* bar, const QStringList& fileNames, const QString& projectId,
+QStringList Load_result_Excel(QPointer<QProgressBar> bar, const QStringList& fileNames, const QString& projectId,
                               const QString& kind);
 
 } // namespace Isco

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -29,6 +30,21 @@ const QString kSystem = QStringLiteral("系统");
 constexpr int kFlagColumn = 6, kPointsColumn = 7, kLevelColumn = 8;
 constexpr int kTextWidth = 579; // sheet columns 2 to 4
 const QColor kFixed{0xF0, 0xF0, 0xF0};
+
+// Saved objects are written in red, also on the chosen row.
+class ObjectDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QVariant foreground = index.data(Qt::ForegroundRole);
+        if (foreground.isValid())
+            option->palette.setColor(QPalette::HighlightedText, foreground.value<QBrush>().color());
+    }
+};
 
 QStringList fieldsOf(const QString& text)
 {
@@ -96,11 +112,13 @@ TFrm_sco_info::TFrm_sco_info(TFrmpg* tasks) : RoundedDialog(tasks), m_tasks(task
     asg = new rw::client::Grid(0, this);
     asg->setObjectName(QStringLiteral("asg"));
     asg->setColCount(9);
-    const int widths[] = {30, 30, 260, 270, 50, 0, 0, 0, 0};
+    // The first column is a little wider than designed, so "级别" shows whole.
+    const int widths[] = {36, 30, 260, 264, 50, 0, 0, 0, 0};
     for (int col = 0; col < 9; ++col)
         asg->setColWidth(col, widths[col]);
     asg->setDefaultRowHeight(20);
     asg->setSelectionMode(QAbstractItemView::NoSelection);
+    asg->setTextElideMode(Qt::ElideNone);
     asg->setStyleSheet(QStringLiteral("QTableWidget { gridline-color: silver; }"));
     connect(asg, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (!m_building && item->column() == 1)
@@ -145,10 +163,13 @@ TFrm_sco_info::TFrm_sco_info(TFrmpg* tasks) : RoundedDialog(tasks), m_tasks(task
     const int objectWidths[] = {20, 145, 60, 0, 0};
     for (int col = 0; col < 5; ++col)
         asg1->setColWidth(col, objectWidths[col]);
+    for (int col = 0; col < 5; ++col)
+        asg1->setCell(col, 0, QString()); // the header row stays empty
     asg1->setRowCount(2);
     asg1->setShowGrid(false);
     asg1->setSelectionMode(QAbstractItemView::SingleSelection);
-    asg1->setStyleSheet(QStringLiteral("QTableWidget { selection-background-color: #F0F0F0; selection-color: red; }"));
+    asg1->setStyleSheet(QStringLiteral("QTableWidget { selection-background-color: #F0F0F0; }"));
+    asg1->setItemDelegate(new ObjectDelegate(asg1));
     // The object follows the current row, by mouse or by keyboard.
     connect(asg1, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous, int) {
         if (!m_building && row != previous && row >= 0)

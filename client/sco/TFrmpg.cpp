@@ -116,7 +116,7 @@ void TFrmpg::RzToolButton1Click()
         return;
     const QString project = idOfRow(kIdColumn, asg->currentRowNumber());
     const QString which = kind();
-    QProgressBar* bar = rp;
+    QPointer<QProgressBar> bar = rp;
     // The answer belongs to this run; the window may go meanwhile (the
     // shell stays usable), and the bar then takes no more reports.
     auto answer = std::make_shared<QStringList>();
