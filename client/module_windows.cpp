@@ -4,6 +4,7 @@
 #include "org/TFrm_gw_emp.h"
 #include "prj/TFrmprj.h"
 #include "sco/TFrmpg.h"
+#include "stats/TFrm_search.h"
 #include "tpl/TFrm_gw_emp_tpl.h"
 
 #include <QWidget>
@@ -22,6 +23,8 @@ QWidget* createModuleWindow(const QString& className)
         return new TFrmprj;
     if (className == QLatin1String("TFrmpg"))
         return new TFrmpg;
+    if (className == QLatin1String("TFrm_search"))
+        return new TFrm_search;
     return nullptr;
 }
 

@@ -67,4 +67,14 @@ TEST(ScaledDecimal, ReadsWhatTheLibrariesWrite)
     EXPECT_FALSE(rw::stats::scaledDecimal(""));
 }
 
+TEST(DecimalText, SumsOfPointValuesReadBackShortest)
+{
+    // 0.1 + 0.2 is 0.3 here, not 0.30000000000000004.
+    const auto sum = *rw::stats::scaledDecimal("0.1") + *rw::stats::scaledDecimal("0.2");
+    EXPECT_EQ(rw::stats::decimalText(sum), "0.3");
+    for (const char* text : {"800", "0", "12.5", "-0.25", "1000.000000001"})
+        EXPECT_EQ(rw::stats::decimalText(*rw::stats::scaledDecimal(text)), text);
+    EXPECT_EQ(rw::stats::decimalText(*rw::stats::scaledDecimal("70.50")), "70.5");
+}
+
 } // namespace

@@ -80,6 +80,27 @@ std::optional<__int128> scaledDecimal(std::string_view text)
     return negative ? -value : value;
 }
 
+std::string decimalText(__int128 scaled)
+{
+    const bool negative = scaled < 0;
+    if (negative)
+        scaled = -scaled;
+    std::string digits;
+    __int128 whole = scaled / kScale;
+    do {
+        digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(whole % 10)));
+        whole /= 10;
+    } while (whole > 0);
+    std::string fraction;
+    __int128 rest = scaled % kScale;
+    for (int d = 0; d < kScaleDigits && rest != 0; ++d) {
+        rest *= 10;
+        fraction += static_cast<char>('0' + static_cast<int>(rest / kScale));
+        rest %= kScale;
+    }
+    return (negative ? "-" : "") + digits + (fraction.empty() ? "" : "." + fraction);
+}
+
 Summary summarise(const std::vector<JudgeScore>& judges, Rule rule)
 {
     Summary out;

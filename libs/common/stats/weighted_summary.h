@@ -37,5 +37,7 @@ Summary summarise(const std::vector<JudgeScore>& judges, Rule rule);
 
 // A decimal text as a number scaled by 10^9; nothing for anything else.
 std::optional<__int128> scaledDecimal(std::string_view text);
+// Such a number back as the shortest decimal text ("12.5", "800", "-0.25").
+std::string decimalText(__int128 scaled);
 
 } // namespace rw::stats
