@@ -9,6 +9,7 @@
 #include "kpi_workloads.h"
 #include "prj_workloads.h"
 #include "sco_workloads.h"
+#include "stats_workloads.h"
 #include "staff_workloads.h"
 #include "tpl_workloads.h"
 
@@ -43,6 +44,7 @@ int main(int argc, char** argv)
         rwbench::runTemplateWorkloads(options, report);
         rwbench::runProjectWorkloads(options, report);
         rwbench::runScoringWorkloads(options, report);
+        rwbench::runStatisticsWorkloads(options, report);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "benchmark failed: %s\n", error.what());
         return 1;

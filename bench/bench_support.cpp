@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <stdexcept>
 
 namespace rwbench {
 
@@ -71,6 +72,22 @@ rw::LoadedLibrary& library(const char* name)
 void useDatabase(const std::string& file)
 {
     setenv("RANKWISE_DB", file.c_str(), 1);
+}
+
+// Runs a program beside the benchmark with the database given; answers its
+// first line of output.
+std::string runBeside(const std::string& program, const std::string& arguments, const std::string& database)
+{
+    const std::string line =
+        "RANKWISE_DB='" + database + "' '" + programDirectory() + "/" + program + "' " + arguments;
+    FILE* pipe = popen(line.c_str(), "r");
+    if (!pipe)
+        throw std::runtime_error("cannot run " + program);
+    char buffer[512] = {};
+    const bool got = std::fgets(buffer, sizeof buffer, pipe) != nullptr;
+    if (pclose(pipe) != 0 || !got)
+        throw std::runtime_error(program + " failed");
+    return buffer;
 }
 
 std::string withThousands(long value)

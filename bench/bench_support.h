@@ -73,6 +73,10 @@ rw::LoadedLibrary& library(const char* name);
 // Points the libraries at another database file.
 void useDatabase(const std::string& file);
 
+// Runs a program beside the benchmark with the database given; answers its
+// first line of output, or throws when it fails.
+std::string runBeside(const std::string& program, const std::string& arguments, const std::string& database);
+
 std::string withThousands(long value);
 
 } // namespace rwbench

@@ -147,15 +147,9 @@ void rawSave(RawDatabase& db, const std::string& name, std::int64_t templateId, 
 
 Strings rawRows(RawDatabase& db, const char* sql, int columns)
 {
-    Strings out;
     sqlite3_stmt* s = db.statement(sql);
     bindInteger(s, 1, 1);
-    while (stepRow(s))
-        for (int c = 0; c < columns; ++c) {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
-            out.emplace_back(text ? text : "");
-        }
-    return out;
+    return readRows(s, columns);
 }
 
 const char* const kObjects = "SELECT o.prjid, n.gwname AS objname, o.objid FROM prj p INNER JOIN prj_obj o ON o.prjid = p.id"
@@ -170,19 +164,6 @@ const char* const kScorers = "SELECT j.prjid, e.empname, j.empid, MIN(o.px * 100
                              " INNER JOIN yuangong e ON e.id = j.empid WHERE p.bs = ?"
                              " GROUP BY j.prjid, e.empname, j.empid ORDER BY j.prjid, firstat";
 
-std::string runBesideProgram(const std::string& arguments, const std::string& database)
-{
-    const std::string line =
-        "RANKWISE_DB='" + database + "' '" + programDirectory() + "/rankwise-bench-client' " + arguments;
-    FILE* pipe = popen(line.c_str(), "r");
-    if (!pipe)
-        throw std::runtime_error("cannot run the client");
-    char buffer[256] = {};
-    const bool got = std::fgets(buffer, sizeof buffer, pipe) != nullptr;
-    if (pclose(pipe) != 0 || !got)
-        throw std::runtime_error("the client failed");
-    return buffer;
-}
 
 } // namespace
 
@@ -266,7 +247,7 @@ void runProjectWorkloads(const Options& options, Report& report)
                 "<= 3x the floor", listTime <= 3 * listFloor});
 
     useDatabase(database);
-    const double treeTime = std::atof(runBesideProgram("tree", database).c_str());
+    const double treeTime = std::atof(runBeside("rankwise-bench-client", "tree", database).c_str());
     report.add({"staff picker tree, " + withThousands(sizes.staff) + " employees", treeTime, std::nullopt, "<= 1 s",
                 treeTime <= 1});
 }

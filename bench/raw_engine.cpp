@@ -70,4 +70,15 @@ bool stepRow(sqlite3_stmt* statement)
     throw std::runtime_error(sqlite3_errmsg(sqlite3_db_handle(statement)));
 }
 
+std::vector<std::string> readRows(sqlite3_stmt* statement, int columns)
+{
+    std::vector<std::string> out;
+    while (stepRow(statement))
+        for (int c = 0; c < columns; ++c) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, c));
+            out.emplace_back(text ? text : "");
+        }
+    return out;
+}
+
 } // namespace rwbench

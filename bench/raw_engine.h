@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace rwbench {
 
@@ -33,5 +34,8 @@ private:
 void bindText(sqlite3_stmt* statement, int index, const std::string& text);
 void bindInteger(sqlite3_stmt* statement, int index, std::int64_t value);
 bool stepRow(sqlite3_stmt* statement);
+// Every remaining row of a bound statement, its first columns as texts, one
+// after the other (as the libraries' flat lists hold them).
+std::vector<std::string> readRows(sqlite3_stmt* statement, int columns);
 
 } // namespace rwbench

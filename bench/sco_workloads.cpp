@@ -248,14 +248,9 @@ void runScoringWorkloads(const Options& options, Report& report)
                 time <= 0.02 && time <= 3 * floor});
 
     // The sheet of a judge of every object, to its first page.
-    const std::string line = "RANKWISE_DB='" + ours + "' '" + programDirectory() + "/rankwise-bench-client' sheet " +
-                             setup.project + " " + setup.templateId + " " + setup.judges[0];
-    FILE* pipe = popen(line.c_str(), "r");
-    char buffer[64] = {};
-    const bool got = pipe && std::fgets(buffer, sizeof buffer, pipe) != nullptr;
-    if (!pipe || pclose(pipe) != 0 || !got)
-        throw std::runtime_error("the client could not open the sheet");
-    const double sheet = std::atof(buffer);
+    const std::string opened = runBeside("rankwise-bench-client",
+                                         "sheet " + setup.project + " " + setup.templateId + " " + setup.judges[0], ours);
+    const double sheet = std::atof(opened.c_str());
     report.add({"scoring sheet of " + std::to_string(objects) + " objects, first page", sheet, std::nullopt, "<= 1 s",
                 sheet <= 1});
 

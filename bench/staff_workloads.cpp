@@ -199,22 +199,6 @@ Grid staffGrid(const Strings& list)
     return grid;
 }
 
-// Runs a program beside the benchmark with the database given; answers its
-// first line of output.
-std::string runBeside(const std::string& program, const std::string& arguments, const std::string& database)
-{
-    const std::string line =
-        "RANKWISE_DB='" + database + "' '" + programDirectory() + "/" + program + "' " + arguments;
-    FILE* pipe = popen(line.c_str(), "r");
-    if (!pipe)
-        throw std::runtime_error("cannot run " + program);
-    char buffer[512] = {};
-    const bool got = std::fgets(buffer, sizeof buffer, pipe) != nullptr;
-    if (pclose(pipe) != 0 || !got)
-        throw std::runtime_error(program + " failed");
-    return buffer;
-}
-
 } // namespace
 
 void runStaffWorkloads(const Options& options, Report& report)

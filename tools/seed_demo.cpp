@@ -1,10 +1,14 @@
-// Fills the database beside the program with a demo organisation, through
-// the staff library's own exports, so the program can be tried (or timed at
-// scale) before any data has been entered by hand.
+// Fills the database beside the program with a demo organisation and, for
+// each kind, a scored evaluation, through the libraries' own exports, so the
+// program can be tried (or timed at scale) before any data has been entered
+// by hand.
 //
-//   rankwise-seed                      a small demo organisation
+//   rankwise-seed                      a small demo organisation and evaluations
 //   rankwise-seed -d 50 -p 20 -s 10    50 departments x 20 posts x 10 staff
+//   rankwise-seed -o 500 -j 10         evaluations of 500 objects x 10 judges
+//   rankwise-seed -o 0                 the organisation only
 #include "abi/rankwise_abi.h"
+#include "seed_evaluation.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -134,5 +138,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%d records could not be saved (is the database usable?)\n", failures);
         return 1;
     }
-    return 0;
+
+    rwseed::EvaluationSize evaluation;
+    evaluation.objects = argument(argc, argv, "-o", evaluation.objects);
+    evaluation.judges = argument(argc, argv, "-j", evaluation.judges);
+    if (evaluation.objects <= 0)
+        return 0;
+    return rwseed::seedEvaluations(programDirectory() + "/Sbin", evaluation) ? 0 : 1;
 }
