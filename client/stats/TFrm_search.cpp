@@ -396,6 +396,9 @@ void TFrm_search::RzBitBtn2Click()
         .waiting(m_wait)
         .run([=] { *written = Iquery::pg_dc_excel(*grid, file, title, number, rule, which); })
         .then([this, written](int done) {
+            // The window is back before the answer shows.
+            setEnabled(true);
+            m_wait->hide();
             Messages::info(*written ? QStringLiteral("导出成功！") : QStringLiteral("导出失败！"), kSystem);
             emit requestDone(done);
         })
