@@ -1,5 +1,6 @@
 #include "sco_workloads.h"
 
+#include "abi/list_arg.h"
 #include "raw_engine.h"
 #include "sheet/reader.h"
 #include "sheet/workbook.h"
@@ -21,21 +22,7 @@ struct Setup {
     std::vector<std::pair<std::string, std::string>> levels; // per element: (element id, level id)
 };
 
-class ListArg {
-public:
-    explicit ListArg(const Strings& items) : m_items(items)
-    {
-        for (std::string& s : m_items)
-            m_pointers.push_back(s.data());
-        m_list = {static_cast<int>(m_pointers.size()), m_pointers.data()};
-    }
-    const RwList* get() const { return &m_list; }
-
-private:
-    Strings m_items;
-    std::vector<char*> m_pointers;
-    RwList m_list{};
-};
+using rw::ListArg;
 
 // Posts judged by a panel of employees, and a template of ten elements
 // of two levels.

@@ -1,5 +1,6 @@
 #include "seed_evaluation.h"
 
+#include "abi/list_arg.h"
 #include "abi/loaded_library.h"
 
 #include <algorithm>
@@ -71,21 +72,7 @@ private:
                  }};
 };
 
-class ListArg {
-public:
-    explicit ListArg(Strings items) : m_items(std::move(items))
-    {
-        for (std::string& s : m_items)
-            m_pointers.push_back(s.data());
-        m_list = {static_cast<int>(m_pointers.size()), m_pointers.data()};
-    }
-    const RwList* get() const { return &m_list; }
-
-private:
-    Strings m_items;
-    std::vector<char*> m_pointers;
-    RwList m_list{};
-};
+using rw::ListArg;
 
 struct Libraries {
     explicit Libraries(const std::string& sbin)

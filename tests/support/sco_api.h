@@ -2,6 +2,7 @@
 // turned into vectors.
 #pragma once
 
+#include "abi/list_arg.h"
 #include "library.h"
 
 #include <string>
@@ -9,22 +10,7 @@
 
 namespace rwtest {
 
-// A list argument built from strings, alive as long as this object.
-class ListArg {
-public:
-    explicit ListArg(const std::vector<std::string>& items) : m_items(items)
-    {
-        for (std::string& s : m_items)
-            m_pointers.push_back(s.data());
-        m_list = {static_cast<int>(m_pointers.size()), m_pointers.data()};
-    }
-    const RwList* get() const { return &m_list; }
-
-private:
-    std::vector<std::string> m_items;
-    std::vector<char*> m_pointers;
-    RwList m_list{};
-};
+using ListArg = rw::ListArg;
 
 class ScoApi {
 public:
