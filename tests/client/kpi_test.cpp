@@ -326,17 +326,9 @@ private:
 
     TFrm_kpi* open(const QString& kind)
     {
-        shell = std::make_unique<QWidget>();
-        shell->resize(1100, 600);
-        auto* layout = new QVBoxLayout(shell.get());
         auto* list = new TFrm_kpi;
         list->Edit1->setText(kind);
-        layout->addWidget(list);
-        QSignalSpy loaded(list, &TFrm_kpi::requestDone);
-        shell->show();
-        if (!loaded.wait(5000))
-            qWarning("the list did not load");
-        return list;
+        return rwtest::showInShell(shell, list, {1100, 600});
     }
     QWidget* shellWidget() const { return shell.get(); }
 

@@ -372,17 +372,9 @@ private:
     // Docks a list window of the mode into a stand-in shell and waits for its load.
     TFrm_gw_emp* open(const QString& mode)
     {
-        shell = std::make_unique<QWidget>();
-        shell->resize(1000, 600);
-        auto* layout = new QVBoxLayout(shell.get());
         auto* list = new TFrm_gw_emp;
         list->Edit1->setText(mode);
-        layout->addWidget(list);
-        QSignalSpy loaded(list, &TFrm_gw_emp::requestDone);
-        shell->show();
-        if (!loaded.wait(5000))
-            qWarning("the list did not load");
-        return list;
+        return rwtest::showInShell(shell, list, {1000, 600});
     }
 
     static QString status(TFrm_gw_emp* list) { return list->findChild<QLabel*>("RzGlyphStatus1")->text(); }

@@ -409,17 +409,9 @@ private:
 
     TFrmprj* open(const QString& kind)
     {
-        shell = std::make_unique<QWidget>();
-        shell->resize(1100, 600);
-        auto* layout = new QVBoxLayout(shell.get());
         auto* list = new TFrmprj;
         list->Edit1->setText(kind);
-        layout->addWidget(list);
-        QSignalSpy loaded(list, &TFrmprj::requestDone);
-        shell->show();
-        if (!loaded.wait(5000))
-            qWarning("the list did not load");
-        return list;
+        return rwtest::showInShell(shell, list, {1100, 600});
     }
     TFrm_add_prj* openEditor(TFrmprj* list, bool edit)
     {

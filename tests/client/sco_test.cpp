@@ -317,17 +317,9 @@ private:
     }
     TFrmpg* openTasks(const QString& kind)
     {
-        shell = std::make_unique<QWidget>();
-        shell->resize(1000, 600);
-        auto* layout = new QVBoxLayout(shell.get());
         tasks = new TFrmpg;
         tasks->Edit1->setText(kind);
-        layout->addWidget(tasks);
-        QSignalSpy loaded(tasks, &TFrmpg::requestDone);
-        shell->show();
-        if (!loaded.wait(5000))
-            qWarning("the tasks did not load");
-        return tasks;
+        return rwtest::showInShell(shell, tasks.data(), {1000, 600});
     }
     TFrm_sco_info* openSheet(const std::string& otherTemplate = "")
     {

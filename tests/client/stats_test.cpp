@@ -715,17 +715,9 @@ private:
 
     TFrm_search* openSearch(const QString& kind)
     {
-        shell = std::make_unique<QWidget>();
-        shell->resize(1000, 600);
-        auto* layout = new QVBoxLayout(shell.get());
         auto* w = new TFrm_search;
         w->Edit2->setText(kind);
-        layout->addWidget(w);
-        QSignalSpy started(w, &TFrm_search::requestDone);
-        shell->show();
-        if (!started.wait(5000))
-            qWarning("the projects did not load");
-        return w;
+        return rwtest::showInShell(shell, w, {1000, 600});
     }
     static void choose(TFrm_search* w, const char* projectName)
     {

@@ -404,17 +404,9 @@ private:
 
     TFrm_gw_emp_tpl* open(const QString& kind)
     {
-        shell = std::make_unique<QWidget>();
-        shell->resize(1100, 600);
-        auto* layout = new QVBoxLayout(shell.get());
         auto* list = new TFrm_gw_emp_tpl;
         list->Edit1->setText(kind);
-        layout->addWidget(list);
-        QSignalSpy loaded(list, &TFrm_gw_emp_tpl::requestDone);
-        shell->show();
-        if (!loaded.wait(5000))
-            qWarning("the list did not load");
-        return list;
+        return rwtest::showInShell(shell, list, {1100, 600});
     }
 
     TFrm_add_tpl* openEditor(TFrm_gw_emp_tpl* list, bool edit)

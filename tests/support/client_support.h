@@ -4,9 +4,11 @@
 
 #include "fresh_database.h"
 
+#include <QSignalSpy>
+#include <QSize>
 #include <QString>
-
-class QWidget;
+#include <QVBoxLayout>
+#include <QWidget>
 
 #include <memory>
 
@@ -24,6 +26,23 @@ public:
     ~ClientTestState();
     FreshDatabase database;
 };
+
+// Puts a module window (its kind already written) into a plain shell of
+// this size, in place of the shell before, shows it and waits for the
+// window's first request to complete.
+template <typename Window>
+Window* showInShell(std::unique_ptr<QWidget>& shell, Window* window, QSize size)
+{
+    shell = std::make_unique<QWidget>();
+    shell->resize(size);
+    auto* layout = new QVBoxLayout(shell.get());
+    layout->addWidget(window);
+    QSignalSpy loaded(window, &Window::requestDone);
+    shell->show();
+    if (!loaded.wait(5000))
+        qWarning("%s did not load", qPrintable(window->objectName()));
+    return window;
+}
 
 // The app/ directory of a stand-in library built for the tests.
 QString fakeAppDirectory(const char* name);
