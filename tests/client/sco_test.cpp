@@ -183,8 +183,7 @@ private slots:
         tick(sheet, levelRow(sheet, "E2", "零"), true);
         saveCurrent(sheet);
         sheet->asg1->selectRow(1);
-        rwtest::executeDirectly(state->database.file(), "CREATE TRIGGER refuse BEFORE INSERT ON sco WHEN NEW.itemid = " +
-                                                            level["E2/高"] + " BEGIN SELECT RAISE(ABORT, 'x'); END");
+        rwtest::refuseInserts(state->database.file(), "sco", "NEW.itemid = " + level["E2/高"]);
         tick(sheet, levelRow(sheet, "E2", "高"), true);
         QCOMPARE(sheet->asg1->cell(2, 1), QString("(30)"));
         Messages::setNextAnswers({true});

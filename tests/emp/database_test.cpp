@@ -30,6 +30,7 @@ protected:
 
 TEST_F(DatabaseFile, IsCreatedOnFirstUseAndUnreadableWithoutTheKey)
 {
+    RW_EMBEDDED_ONLY("a server keeps its own files");
     ASSERT_EQ(emp.addEmployee("人力资源部", "专员", "甲", "", "pw"), 1);
     ASSERT_TRUE(std::filesystem::exists(database.file()));
 
@@ -74,8 +75,10 @@ protected:
     void SetUp() override
     {
         const std::string kind = GetParam();
+        if (kind != "server")
+            RW_EMBEDDED_ONLY("a file in the way of the database file");
         if (kind == "server") {
-            setenv("RANKWISE_DB", "postgresql://localhost/rankwise", 1);
+            setenv("RANKWISE_DB", "postgresql://127.0.0.1:1/rankwise", 1);
         } else if (kind == "directory") {
             std::filesystem::create_directories(database.file());
         } else if (kind == "plain") {

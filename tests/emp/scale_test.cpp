@@ -16,7 +16,8 @@ protected:
     std::unique_ptr<rw::db::Connection> open(const std::string& file)
     {
         auto connection = rw::db::openDatabase(file);
-        connection->execute("CREATE TABLE IF NOT EXISTS t (id INTEGER PRIMARY KEY, v TEXT)");
+        connection->execute("CREATE TABLE IF NOT EXISTS t (id " + connection->autoIdColumn() + ", v " +
+                            connection->textColumn() + ")");
         return connection;
     }
     static std::vector<std::string> all(rw::db::Statement& query)
@@ -66,7 +67,8 @@ TEST_F(StatementCache, AReturnedStatementComesBackResetWithoutItsBindings)
 
 TEST_F(StatementCache, NoStatementSurvivesAReconnectToAnotherFile)
 {
-    const std::string other = (database.directory() / "other.db").string();
+    FreshDatabase second;
+    const std::string other = second.file();
     const char* sql = "SELECT v FROM t ORDER BY id";
     {
         auto db = open(database.file());
@@ -150,13 +152,12 @@ TEST_F(ImportContinues, TheAccountsAndOrdersOfStaffAlreadyThere)
 TEST_F(ImportContinues, AFailingRowConsumesNoAccount)
 {
     ASSERT_EQ(emp.addEmployee("部门", "岗位", "甲"), 1); // 8001
-    executeDirectly(database.file(), "CREATE TRIGGER refuse BEFORE INSERT ON yuangong WHEN NEW.empname = '坏'"
-                                     " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    refuseInserts(database.file(), "yuangong", "NEW.empname = '坏'");
     EXPECT_EQ(importStaff({"乙", "坏", "丙"}), 0);
     auto staff = stored();
     EXPECT_EQ(staff.size(), 2u) << "the row before the failure stays, the rows after it are not reached";
     EXPECT_EQ(staff["乙"].first, 8002);
-    executeDirectly(database.file(), "DROP TRIGGER refuse");
+    allowInserts(database.file(), "yuangong");
     ASSERT_EQ(importStaff({"坏", "丙"}), 1);
     staff = stored();
     EXPECT_EQ(staff["坏"].first, 8003);

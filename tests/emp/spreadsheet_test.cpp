@@ -166,8 +166,7 @@ TEST_F(Spreadsheets, AFailingRowStopsTheImportKeepingTheRowsBeforeIt)
 {
     ASSERT_EQ(emp.addPost("一部", "岗一", "类一", ""), 1);
     // The database refuses one employee, as a full disk or a lock would.
-    executeDirectly(database.file(), "CREATE TRIGGER refuse BEFORE INSERT ON yuangong WHEN NEW.empname = '坏'"
-                                     " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    refuseInserts(database.file(), "yuangong", "NEW.empname = '坏'");
     Progress progress;
     EXPECT_EQ(importRows({kStaffTitle, kStaffHeadings,
                           {"一部", "岗一", "好", ""},

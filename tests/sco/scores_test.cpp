@@ -160,8 +160,7 @@ TEST_F(Scores, AFailingWriteLeavesTheStoredChoicesAsTheyWere)
 {
     const std::string object = post["出纳"];
     ASSERT_EQ(sco.save(project, person["甲"], object, "1", {level["E1/1"], level["E2/1"]}), 1);
-    executeDirectly(database.file(), "CREATE TRIGGER refuse BEFORE INSERT ON sco WHEN NEW.itemid = " +
-                                         level["E2/2"] + " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    refuseInserts(database.file(), "sco", "NEW.itemid = " + level["E2/2"]);
     EXPECT_EQ(sco.save(project, person["甲"], object, "1", {level["E1/2"], level["E2/2"]}), 0);
     EXPECT_EQ(stored("甲"), (Strings{object + ":" + level["E1/1"], object + ":" + level["E2/1"]}));
 }
@@ -219,17 +218,22 @@ int exportSheet(Scores& t, SheetLists& s, const std::string& judgeName, const st
 
 TEST_F(Scores, ResultsScoredOnACopyImportIntoTheMasterAsTheyWere)
 {
-    // The master, closed so that its file holds everything, is copied.
-    const std::filesystem::path master = database.file();
-    const std::filesystem::path copy = database.directory() / "copy.db";
-    setenv("RANKWISE_DB", (database.directory() / "elsewhere.db").string().c_str(), 1);
-    sco.tasks("1", "");
-    prj.projects("", "1");
-    tpl.names("", "1");
-    emp.departments();
-    std::filesystem::copy_file(master, copy);
+    // The master, closed so that its file holds everything, is copied.  A
+    // server's judges score on the master itself; their choices are taken
+    // out again before the import.
+    const std::string master = database.file();
+    std::string copy = master;
+    if (!onServer()) {
+        copy = (database.directory() / "copy.db").string();
+        setenv("RANKWISE_DB", (database.directory() / "elsewhere.db").string().c_str(), 1);
+        sco.tasks("1", "");
+        prj.projects("", "1");
+        tpl.names("", "1");
+        emp.departments();
+        std::filesystem::copy_file(master, copy);
+    }
 
-    setenv("RANKWISE_DB", copy.string().c_str(), 1);
+    setenv("RANKWISE_DB", copy.c_str(), 1);
     ASSERT_EQ(sco.save(project, person["甲"], post["出纳"], "1", {level["E1/2"], level["E2/1"]}), 1);
     ASSERT_EQ(sco.save(project, person["甲"], post["会计"], "1", {level["E1/1"], level["E2/2"]}), 1);
     const Strings scoredOnCopy = stored("甲");
@@ -248,7 +252,9 @@ TEST_F(Scores, ResultsScoredOnACopyImportIntoTheMasterAsTheyWere)
     EXPECT_NE(rows.find("岗位评估结果"), std::string::npos);
     EXPECT_NE(rows.find("有"), std::string::npos);
 
-    setenv("RANKWISE_DB", master.string().c_str(), 1);
+    setenv("RANKWISE_DB", master.c_str(), 1);
+    if (onServer())
+        executeDirectly(master, "DELETE FROM sco");
     EXPECT_TRUE(stored("甲").empty());
     EXPECT_EQ(sco.import({xls}, project, "1"), Strings{""});
     EXPECT_EQ(stored("甲"), scoredOnCopy);

@@ -89,13 +89,18 @@ public:
     virtual void releaseSavepoint(std::string_view name) = 0;
     virtual void rollbackToSavepoint(std::string_view name) = 0;
 
-    // The column type of ids numbered by the database, for the schema.
+    // The column types of ids numbered by the database and of text, for
+    // the schema.
     virtual std::string autoIdColumn() const = 0;
+    virtual std::string textColumn() const { return "TEXT"; }
 };
 
-// Opens the database named by a location: a file path for the embedded
-// driver.  Locations starting with "postgresql://" are kept for the server
-// driver and refused for now.
+// Opens the database named by a location, with its tables brought up to
+// date: a postgresql:// (or postgres://) URL names a server database, any
+// other location a file for the embedded driver.
 std::unique_ptr<Connection> openDatabase(const std::string& location);
+
+// True for a location that names a server database.
+bool isServerLocation(const std::string& location);
 
 } // namespace rw::db

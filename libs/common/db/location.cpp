@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 namespace rw::db {
 
@@ -14,10 +15,25 @@ std::string programDirectory()
     return exe.parent_path().string() + "/";
 }
 
+std::string serverUrlFile()
+{
+    return programDirectory() + "database/server.url";
+}
+
 std::string databaseLocation()
 {
     if (const char* configured = std::getenv("RANKWISE_DB"); configured && *configured)
         return configured;
+    // A site whose PCs share a server names it once, beside the program.
+    std::ifstream file(serverUrlFile());
+    std::string line;
+    while (file && std::getline(file, line)) {
+        const auto first = line.find_first_not_of(" \t\r");
+        if (first == std::string::npos)
+            continue;
+        const auto last = line.find_last_not_of(" \t\r");
+        return line.substr(first, last - first + 1);
+    }
     return programDirectory() + "database/Gw_db.db";
 }
 

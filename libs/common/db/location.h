@@ -5,8 +5,13 @@
 
 namespace rw::db {
 
-// RANKWISE_DB when set, otherwise database/Gw_db.db beside the running program.
+// RANKWISE_DB when set; otherwise the first line of database/server.url
+// beside the running program when that file exists (a server's URL);
+// otherwise database/Gw_db.db beside the running program.
 std::string databaseLocation();
+
+// database/server.url beside the running program.
+std::string serverUrlFile();
 
 // The directory of the running program, with a trailing separator.
 std::string programDirectory();

@@ -1,4 +1,5 @@
 #include "db/driver.h"
+#include "db/postgres_driver.h"
 #include "db/schema.h"
 #include "db/sqlcipher_driver.h"
 
@@ -8,14 +9,26 @@
 
 namespace rw::db {
 
+bool isServerLocation(const std::string& location)
+{
+    return location.rfind("postgresql://", 0) == 0 || location.rfind("postgres://", 0) == 0;
+}
+
 namespace {
-constexpr std::string_view kServerScheme = "postgresql://";
+
+std::unique_ptr<Connection> openServer(const std::string& url)
+{
+    auto connection = openPostgres(url);
+    ensureSchema(*connection);
+    return connection;
+}
+
 } // namespace
 
 std::unique_ptr<Connection> openDatabase(const std::string& location)
 {
-    if (location.rfind(kServerScheme, 0) == 0)
-        throw Error("the database server driver is not available in this build");
+    if (isServerLocation(location))
+        return openServer(location);
     const std::filesystem::path path(location);
     if (path.has_parent_path()) {
         std::error_code ignored;

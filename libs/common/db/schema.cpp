@@ -10,7 +10,8 @@ namespace rw::db {
 namespace {
 
 // One step per schema version; later steps add the tables of later modules.
-// "{ID}" stands for the driver's column type of database-numbered ids.
+// "{ID}" and "{TEXT}" stand for the driver's column types of
+// database-numbered ids and of text.
 struct Migration {
     int version;
     std::vector<const char*> statements;
@@ -22,16 +23,16 @@ const std::vector<Migration>& migrations()
         {1,
          {
              // Organisation: departments, post categories, posts, employees.
-             "CREATE TABLE bumen (id {ID}, bmname TEXT NOT NULL, px INTEGER NOT NULL DEFAULT 0)",
+             "CREATE TABLE bumen (id {ID}, bmname {TEXT} NOT NULL, px INTEGER NOT NULL DEFAULT 0)",
              "CREATE INDEX bumen_by_name ON bumen (bmname)",
-             "CREATE TABLE leibie (id {ID}, lbname TEXT NOT NULL, px INTEGER NOT NULL DEFAULT 0)",
+             "CREATE TABLE leibie (id {ID}, lbname {TEXT} NOT NULL, px INTEGER NOT NULL DEFAULT 0)",
              "CREATE INDEX leibie_by_name ON leibie (lbname)",
              "CREATE TABLE gangwei (id {ID}, bmid INTEGER NOT NULL, lbid INTEGER NOT NULL,"
-             " gwname TEXT NOT NULL, mx TEXT, px INTEGER NOT NULL DEFAULT 0)",
+             " gwname {TEXT} NOT NULL, mx {TEXT}, px INTEGER NOT NULL DEFAULT 0)",
              "CREATE INDEX gangwei_by_department ON gangwei (bmid, gwname)",
              "CREATE INDEX gangwei_by_category ON gangwei (lbid)",
              "CREATE TABLE yuangong (id {ID}, bmid INTEGER NOT NULL, gwid INTEGER NOT NULL,"
-             " empname TEXT NOT NULL, userid INTEGER NOT NULL, userpwd TEXT, beizhu TEXT,"
+             " empname {TEXT} NOT NULL, userid INTEGER NOT NULL, userpwd {TEXT}, beizhu {TEXT},"
              " px INTEGER NOT NULL DEFAULT 0)",
              "CREATE UNIQUE INDEX yuangong_by_account ON yuangong (userid)",
              "CREATE INDEX yuangong_by_post ON yuangong (gwid, empname)",
@@ -59,13 +60,13 @@ const std::vector<Migration>& migrations()
              // the levels, each with its definition and point value.  The
              // level table also names its dimension (msid) and kind, which
              // the client's own search statements read.
-             "CREATE TABLE wd (id {ID}, bs INTEGER NOT NULL, wdname TEXT NOT NULL)",
+             "CREATE TABLE wd (id {ID}, bs INTEGER NOT NULL, wdname {TEXT} NOT NULL)",
              "CREATE UNIQUE INDEX wd_by_kind_name ON wd (bs, wdname)",
-             "CREATE TABLE ys (id {ID}, wdid INTEGER NOT NULL, ysname TEXT NOT NULL,"
-             " qz INTEGER NOT NULL DEFAULT 100, gs TEXT NOT NULL DEFAULT '')",
+             "CREATE TABLE ys (id {ID}, wdid INTEGER NOT NULL, ysname {TEXT} NOT NULL,"
+             " qz INTEGER NOT NULL DEFAULT 100, gs {TEXT} NOT NULL DEFAULT '')",
              "CREATE UNIQUE INDEX ys_by_dimension_name ON ys (wdid, ysname)",
              "CREATE TABLE gw_srl_Data (id {ID}, bs INTEGER NOT NULL, msid INTEGER NOT NULL,"
-             " ysid INTEGER NOT NULL, jb INTEGER NOT NULL, dy TEXT NOT NULL DEFAULT '', dz INTEGER NOT NULL)",
+             " ysid INTEGER NOT NULL, jb INTEGER NOT NULL, dy {TEXT} NOT NULL DEFAULT '', dz INTEGER NOT NULL)",
              "CREATE UNIQUE INDEX gw_srl_by_element_level ON gw_srl_Data (ysid, jb)",
              "CREATE INDEX gw_srl_by_dimension ON gw_srl_Data (msid, bs)",
              "CREATE INDEX gw_srl_by_kind ON gw_srl_Data (bs)",
@@ -76,13 +77,13 @@ const std::vector<Migration>& migrations()
              // element names with the weight and summary of the element)
              // and their levels, each level with an id of its own that
              // stored choices point at.  px keeps the editor's row order.
-             "CREATE TABLE tpl (id {ID}, bs INTEGER NOT NULL, tplname TEXT NOT NULL)",
+             "CREATE TABLE tpl (id {ID}, bs INTEGER NOT NULL, tplname {TEXT} NOT NULL)",
              "CREATE UNIQUE INDEX tpl_by_kind_name ON tpl (bs, tplname)",
-             "CREATE TABLE tpl_ys (id {ID}, tplid INTEGER NOT NULL, px INTEGER NOT NULL, wdname TEXT NOT NULL,"
-             " ysname TEXT NOT NULL, qz INTEGER NOT NULL, gs TEXT NOT NULL DEFAULT '')",
+             "CREATE TABLE tpl_ys (id {ID}, tplid INTEGER NOT NULL, px INTEGER NOT NULL, wdname {TEXT} NOT NULL,"
+             " ysname {TEXT} NOT NULL, qz INTEGER NOT NULL, gs {TEXT} NOT NULL DEFAULT '')",
              "CREATE UNIQUE INDEX tpl_ys_by_template_name ON tpl_ys (tplid, wdname, ysname)",
              "CREATE TABLE tpl_item (id {ID}, tplid INTEGER NOT NULL, ysid INTEGER NOT NULL, px INTEGER NOT NULL,"
-             " jb INTEGER NOT NULL, dy TEXT NOT NULL, dz INTEGER NOT NULL, kpiid INTEGER)",
+             " jb INTEGER NOT NULL, dy {TEXT} NOT NULL, dz INTEGER NOT NULL, kpiid INTEGER)",
              "CREATE UNIQUE INDEX tpl_item_by_element_level ON tpl_item (ysid, jb)",
              "CREATE INDEX tpl_item_by_template ON tpl_item (tplid, px)",
          }},
@@ -91,7 +92,7 @@ const std::vector<Migration>& migrations()
              // Projects: a name per kind and one template; the evaluated
              // objects (posts or employees) in the order they were added,
              // and each object's judges in order with their weights.
-             "CREATE TABLE prj (id {ID}, bs INTEGER NOT NULL, prjname TEXT NOT NULL, tplid INTEGER NOT NULL)",
+             "CREATE TABLE prj (id {ID}, bs INTEGER NOT NULL, prjname {TEXT} NOT NULL, tplid INTEGER NOT NULL)",
              "CREATE UNIQUE INDEX prj_by_kind_name ON prj (bs, prjname)",
              "CREATE INDEX prj_by_template ON prj (tplid)",
              "CREATE TABLE prj_obj (id {ID}, prjid INTEGER NOT NULL, objid INTEGER NOT NULL, px INTEGER NOT NULL)",
@@ -112,11 +113,17 @@ const std::vector<Migration>& migrations()
     return steps;
 }
 
-std::string withIdType(const char* statement, const std::string& idType)
+void replaceAll(std::string& text, std::string_view placeholder, const std::string& value)
+{
+    for (size_t at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at + value.size()))
+        text.replace(at, placeholder.size(), value);
+}
+
+std::string withColumnTypes(const char* statement, const Connection& connection)
 {
     std::string text(statement);
-    for (size_t at = text.find("{ID}"); at != std::string::npos; at = text.find("{ID}", at))
-        text.replace(at, 4, idType);
+    replaceAll(text, "{ID}", connection.autoIdColumn());
+    replaceAll(text, "{TEXT}", connection.textColumn());
     return text;
 }
 
@@ -145,12 +152,11 @@ void ensureSchema(Connection& connection)
     const int found = schemaVersion(connection);
     if (found >= currentSchemaVersion())
         return;
-    const std::string idType = connection.autoIdColumn();
     for (const Migration& step : migrations()) {
         if (step.version <= found)
             continue;
         for (const char* statement : step.statements)
-            connection.execute(withIdType(statement, idType));
+            connection.execute(withColumnTypes(statement, connection));
     }
     connection.execute("DELETE FROM rw_schema");
     connection.prepare("INSERT INTO rw_schema (version) VALUES (?)")->bind(1, std::int64_t(currentSchemaVersion())).execute();

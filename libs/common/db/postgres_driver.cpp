@@ -1,0 +1,446 @@
+// The server driver.  This is the one place that includes libpq's header.
+//
+// Every statement is prepared once per connection under a name of its own;
+// its values travel as text and the server infers their types from where
+// they stand, as the embedded engine's loose typing lets one statement text
+// serve both.  Results arrive whole, so a statement may be read while
+// others run on the same connection.
+//
+// Writers take one lock per database at BEGIN, the same discipline as the
+// embedded engine's BEGIN IMMEDIATE: the libraries' checks made inside a
+// transaction stay true until it commits, whoever else is writing.
+#include "db/postgres_driver.h"
+
+#include "db/positional_parameters.h"
+
+#include <libpq-fe.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace rw::db {
+
+namespace {
+
+constexpr const char* kBeginWithLock = "BEGIN; SELECT pg_advisory_xact_lock(2052146507)";
+// The server's type numbers of boolean and text.
+constexpr unsigned kBoolType = 16;
+constexpr unsigned kTextType = 25;
+
+bool sameName(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
+}
+
+std::string identifier(std::string_view name)
+{
+    const bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {
+        return std::isalnum(c) || c == '_';
+    });
+    if (!plain)
+        throw Error("bad savepoint name");
+    return std::string(name);
+}
+
+struct ResultDeleter {
+    void operator()(PGresult* result) const { PQclear(result); }
+};
+using Result = std::unique_ptr<PGresult, ResultDeleter>;
+
+std::string errorOf(const PGresult* result, PGconn* conn)
+{
+    std::string message = result ? PQresultErrorMessage(result) : "";
+    if (message.empty())
+        message = PQerrorMessage(conn);
+    while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
+        message.pop_back();
+    return message.empty() ? std::string("the database server did not answer") : message;
+}
+
+bool succeeded(const PGresult* result)
+{
+    const auto status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+    return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+}
+
+// What a connection knows of a statement text it has prepared.
+struct Prepared {
+    std::string name;
+    int parameters = 0;
+    std::vector<std::string> columns;
+};
+
+// The link to the server, shared by the connection and its statements so
+// that a statement outliving its connection fails instead of crashing.
+class Session {
+public:
+    explicit Session(PGconn* conn) : m_conn(conn) {}
+    ~Session() { close(); }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    void close()
+    {
+        if (m_conn)
+            PQfinish(m_conn);
+        m_conn = nullptr;
+        m_prepared.clear();
+    }
+
+    bool usable() const { return m_conn && PQstatus(m_conn) == CONNECTION_OK; }
+    bool inTransaction() const { return m_inTransaction; }
+
+    void configure()
+    {
+        // A writer waits for the lock as long as the embedded engine's
+        // busy timeout would; a program that hangs inside a transaction
+        // must not hold everyone else's writes for ever.
+        simple("SET lock_timeout = '60s'; SET idle_in_transaction_session_timeout = '600s'");
+    }
+
+    const Prepared& prepare(std::string_view sql)
+    {
+        std::string key(sql);
+        if (auto found = m_prepared.find(key); found != m_prepared.end())
+            return found->second;
+        reviveIfIdle();
+        const NumberedStatement numbered = numberParameters(sql);
+        Prepared prepared;
+        prepared.name = "rw" + std::to_string(++m_names);
+        prepared.parameters = numbered.parameters;
+        prepareNamed(prepared.name, numbered);
+        Result described(PQdescribePrepared(m_conn, prepared.name.c_str()));
+        if (!succeeded(described.get()))
+            throw Error(errorOf(described.get(), m_conn));
+        for (int i = 0; i < PQnfields(described.get()); ++i)
+            prepared.columns.emplace_back(PQfname(described.get(), i));
+        return m_prepared.emplace(std::move(key), std::move(prepared)).first->second;
+    }
+
+    // Prepares under a name.  A value whose type the server cannot tell
+    // from where it stands ("? IS NULL") is taken as text, as the embedded
+    // engine would.  Inside a transaction a refused text must not end it.
+    void prepareNamed(const std::string& name, const NumberedStatement& numbered)
+    {
+        std::vector<unsigned> types(static_cast<size_t>(numbered.parameters), 0);
+        const bool guarded = m_inTransaction;
+        if (guarded)
+            simple("SAVEPOINT rw_prepare");
+        for (;;) {
+            Result made(PQprepare(m_conn, name.c_str(), numbered.text.c_str(), numbered.parameters,
+                                  types.empty() ? nullptr : types.data()));
+            if (succeeded(made.get()))
+                break;
+            const std::string why = errorOf(made.get(), m_conn);
+            const char* state = PQresultErrorField(made.get(), PG_DIAG_SQLSTATE);
+            const int undetermined = state && std::string_view(state) == "42P18" ? parameterNamedIn(why) : 0;
+            if (undetermined < 1 || undetermined > numbered.parameters || types[size_t(undetermined - 1)] != 0) {
+                if (guarded && usable())
+                    simple("ROLLBACK TO SAVEPOINT rw_prepare; RELEASE SAVEPOINT rw_prepare");
+                throw Error(why);
+            }
+            if (guarded)
+                simple("ROLLBACK TO SAVEPOINT rw_prepare");
+            types[size_t(undetermined - 1)] = kTextType;
+        }
+        if (guarded)
+            simple("RELEASE SAVEPOINT rw_prepare");
+    }
+
+    static int parameterNamedIn(const std::string& message)
+    {
+        const size_t at = message.find('$');
+        return at == std::string::npos ? 0 : std::atoi(message.c_str() + at + 1);
+    }
+
+    // Runs a prepared statement.  A query that fails because the server
+    // went away while the connection sat idle is tried once more on a new
+    // link; a change is not, since it may have been done.
+    Result run(const std::string& sql, const std::vector<std::optional<std::string>>& values, bool readOnly)
+    {
+        for (int attempt = 1;; ++attempt) {
+            const bool idle = !m_inTransaction;
+            if (idle)
+                reviveIfIdle();
+            const Prepared& prepared = prepare(sql);
+            std::vector<const char*> pointers;
+            for (const auto& value : values)
+                pointers.push_back(value ? value->c_str() : nullptr);
+            if (readOnly)
+                enterReadOnly();
+            Result result(PQexecPrepared(m_conn, prepared.name.c_str(), static_cast<int>(pointers.size()),
+                                         pointers.data(), nullptr, nullptr, 0));
+            const bool ok = succeeded(result.get());
+            if (readOnly && usable())
+                leaveReadOnly(ok);
+            if (ok)
+                return result;
+            const std::string why = errorOf(result.get(), m_conn);
+            if (attempt == 1 && idle && !usable() && startsAsQuery(sql)) {
+                revive();
+                continue;
+            }
+            throw Error(why);
+        }
+    }
+
+    void begin()
+    {
+        if (m_inTransaction)
+            throw Error("a transaction is already open");
+        reviveIfIdle();
+        Result result(PQexec(m_conn, kBeginWithLock));
+        if (!succeeded(result.get()) && !usable()) {
+            revive(); // BEGIN did nothing yet: safe to try on a new link
+            result.reset(PQexec(m_conn, kBeginWithLock));
+        }
+        if (!succeeded(result.get())) {
+            const std::string why = errorOf(result.get(), m_conn);
+            Result ignored(PQexec(m_conn, "ROLLBACK"));
+            throw Error(why);
+        }
+        m_inTransaction = true;
+    }
+
+    void commit()
+    {
+        m_inTransaction = false;
+        Result result(PQexec(m_conn, "COMMIT"));
+        if (!succeeded(result.get()))
+            throw Error(errorOf(result.get(), m_conn));
+        // A transaction in which a statement failed ends in a rollback,
+        // whatever it was asked to do: that is no success.
+        if (std::string_view(PQcmdStatus(result.get())) != "COMMIT")
+            throw Error("the transaction failed and was rolled back");
+    }
+
+    void rollback()
+    {
+        m_inTransaction = false;
+        Result result(PQexec(m_conn, "ROLLBACK"));
+        if (!succeeded(result.get()) && usable())
+            throw Error(errorOf(result.get(), m_conn));
+    }
+
+    void simple(const std::string& sql)
+    {
+        if (!m_inTransaction)
+            reviveIfIdle();
+        Result result(PQexec(m_conn, sql.c_str()));
+        if (!succeeded(result.get()))
+            throw Error(errorOf(result.get(), m_conn));
+    }
+
+private:
+    void reviveIfIdle()
+    {
+        if (!m_conn)
+            throw Error("the connection is closed");
+        if (!usable() && !m_inTransaction)
+            revive();
+    }
+
+    void revive()
+    {
+        m_prepared.clear();
+        PQreset(m_conn);
+        if (!usable())
+            throw Error("the database server cannot be reached");
+        configure();
+    }
+
+    // The statement runs where it cannot change anything, whatever it says.
+    void enterReadOnly()
+    {
+        simple(m_inTransaction ? "SAVEPOINT rw_read_only; SET LOCAL transaction_read_only = on"
+                               : "BEGIN READ ONLY");
+    }
+    void leaveReadOnly(bool ok)
+    {
+        (void)ok;
+        Result result(PQexec(m_conn, m_inTransaction ? "ROLLBACK TO SAVEPOINT rw_read_only; RELEASE SAVEPOINT rw_read_only"
+                                                     : "ROLLBACK"));
+    }
+
+    PGconn* m_conn;
+    std::unordered_map<std::string, Prepared> m_prepared;
+    int m_names = 0;
+    bool m_inTransaction = false;
+};
+
+class PostgresStatement final : public Statement {
+public:
+    PostgresStatement(std::shared_ptr<Session> session, std::string sql, const Prepared& prepared)
+        : m_session(std::move(session)), m_sql(std::move(sql)), m_columns(prepared.columns),
+          m_values(static_cast<size_t>(prepared.parameters))
+    {
+    }
+
+    Statement& bind(int index, std::string_view text) override
+    {
+        slot(index) = std::string(text);
+        return *this;
+    }
+    Statement& bind(int index, std::int64_t value) override
+    {
+        slot(index) = std::to_string(value);
+        return *this;
+    }
+    Statement& bindNull(int index) override
+    {
+        slot(index).reset();
+        return *this;
+    }
+
+    bool step() override
+    {
+        if (!m_result)
+            run();
+        if (m_row + 1 >= PQntuples(m_result.get())) {
+            m_row = PQntuples(m_result.get());
+            return false;
+        }
+        ++m_row;
+        return true;
+    }
+
+    int execute() override
+    {
+        if (!m_result)
+            run();
+        const char* changed = PQcmdTuples(m_result.get());
+        return changed && *changed ? std::atoi(changed) : 0;
+    }
+
+    void reset() override
+    {
+        m_result.reset();
+        m_row = -1;
+        for (auto& value : m_values)
+            value.reset();
+    }
+
+    int columnIndex(std::string_view column) const override
+    {
+        for (size_t i = 0; i < m_columns.size(); ++i)
+            if (sameName(m_columns[i], column))
+                return static_cast<int>(i);
+        throw Error("no column named " + std::string(column));
+    }
+    std::string text(int column) const override
+    {
+        const int i = checked(column);
+        return std::string(PQgetvalue(m_result.get(), m_row, i),
+                           static_cast<size_t>(PQgetlength(m_result.get(), m_row, i)));
+    }
+    std::int64_t integer(int column) const override
+    {
+        const int i = checked(column);
+        const char* value = PQgetvalue(m_result.get(), m_row, i);
+        if (PQftype(m_result.get(), i) == kBoolType)
+            return *value == 't' ? 1 : 0;
+        std::int64_t number = 0;
+        std::from_chars(value, value + PQgetlength(m_result.get(), m_row, i), number);
+        return number;
+    }
+    bool isNull(int column) const override { return PQgetisnull(m_result.get(), m_row, checked(column)) != 0; }
+
+    // A query is run read-only from here on, so the answer is kept.
+    bool isReadOnly() const override
+    {
+        m_readOnly = startsAsQuery(m_sql);
+        return m_readOnly;
+    }
+
+private:
+    std::optional<std::string>& slot(int index)
+    {
+        if (index < 1 || index > static_cast<int>(m_values.size()))
+            throw Error("no parameter " + std::to_string(index));
+        if (m_result)
+            reset(); // new values for a statement that ran: run it again
+        return m_values[static_cast<size_t>(index - 1)];
+    }
+    void run()
+    {
+        if (!m_session->usable() && m_session->inTransaction())
+            throw Error("the connection to the database server was lost");
+        m_result = m_session->run(m_sql, m_values, m_readOnly);
+        m_row = -1;
+    }
+    int checked(int column) const
+    {
+        if (!m_result || m_row < 0 || m_row >= PQntuples(m_result.get()))
+            throw Error("no current row");
+        if (column < 0 || column >= PQnfields(m_result.get()))
+            throw Error("no column " + std::to_string(column));
+        return column;
+    }
+
+    std::shared_ptr<Session> m_session;
+    std::string m_sql;
+    std::vector<std::string> m_columns;
+    std::vector<std::optional<std::string>> m_values;
+    Result m_result;
+    int m_row = -1;
+    mutable bool m_readOnly = false;
+};
+
+class PostgresConnection final : public Connection {
+public:
+    explicit PostgresConnection(std::shared_ptr<Session> session) : m_session(std::move(session)) {}
+    ~PostgresConnection() override { m_session->close(); }
+
+    std::unique_ptr<Statement> prepare(std::string_view sql) override
+    {
+        const Prepared& prepared = m_session->prepare(sql);
+        return std::make_unique<PostgresStatement>(m_session, std::string(sql), prepared);
+    }
+    void execute(std::string_view sql) override { m_session->simple(std::string(sql)); }
+
+    void begin() override { m_session->begin(); }
+    void commit() override { m_session->commit(); }
+    void rollback() override { m_session->rollback(); }
+    void savepoint(std::string_view name) override { m_session->simple("SAVEPOINT " + identifier(name)); }
+    void releaseSavepoint(std::string_view name) override
+    {
+        m_session->simple("RELEASE SAVEPOINT " + identifier(name));
+    }
+    void rollbackToSavepoint(std::string_view name) override
+    {
+        m_session->simple("ROLLBACK TO SAVEPOINT " + identifier(name));
+    }
+
+    std::string autoIdColumn() const override { return "BIGINT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY"; }
+    // Text sorts and compares by its bytes, as in the embedded engine,
+    // whatever language the server was set up in.
+    std::string textColumn() const override { return "TEXT COLLATE \"C\""; }
+
+private:
+    std::shared_ptr<Session> m_session;
+};
+
+} // namespace
+
+std::unique_ptr<Connection> openPostgres(const std::string& url)
+{
+    // Values of the URL win over these defaults.
+    const char* keys[] = {"connect_timeout", "fallback_application_name", "client_encoding", "dbname", nullptr};
+    const char* values[] = {"10", "rankwise", "UTF8", url.c_str(), nullptr};
+    PGconn* conn = PQconnectdbParams(keys, values, 1);
+    auto session = std::make_shared<Session>(conn);
+    if (!conn)
+        throw Error("out of memory");
+    if (PQstatus(conn) != CONNECTION_OK)
+        throw Error(errorOf(nullptr, conn));
+    session->configure();
+    return std::make_unique<PostgresConnection>(std::move(session));
+}
+
+} // namespace rw::db
