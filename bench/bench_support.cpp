@@ -1,5 +1,8 @@
 #include "bench_support.h"
 
+#include "db/postgres_driver.h"
+#include "db/server_url.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -23,7 +26,36 @@ std::string shown(double value, const std::string& unit)
     return text;
 }
 
+std::string g_server;
+
 } // namespace
+
+void useServer(const std::string& url)
+{
+    g_server = url;
+}
+
+bool onServer()
+{
+    return !g_server.empty();
+}
+
+void Report::add(Result result)
+{
+    if (m_serverPass) {
+        const std::string embedded = result.workload;
+        result.workload += " [server]";
+        if (result.unit == "s") {
+            for (const Result& earlier : m_results)
+                if (earlier.workload == embedded) {
+                    result.floor = earlier.value;
+                    result.goal = "<= 3x embedded";
+                    result.met = result.value <= 3 * earlier.value;
+                }
+        }
+    }
+    m_results.push_back(std::move(result));
+}
 
 bool Report::print(bool judged) const
 {
@@ -38,7 +70,8 @@ bool Report::print(bool judged) const
                     floor.c_str(), ratio, r.goal.c_str(), judged ? (r.met ? "yes" : "NO") : "");
         all = all && r.met;
     }
-    std::printf("\nfloor: the same statements prepared directly against SQLCipher, in the same run.\n");
+    std::printf("\nfloor: the same statements prepared directly against SQLCipher, in the same run;\n"
+                "for [server] lines, the same workload on the embedded driver in the same run.\n");
     return all;
 }
 
@@ -53,6 +86,22 @@ Scratch::~Scratch()
 {
     std::error_code ignored;
     std::filesystem::remove_all(m_directory, ignored);
+    for (const std::string& name : m_serverDatabases) {
+        try {
+            rw::db::openPostgres(g_server)->execute("DROP DATABASE " + name + " WITH (FORCE)");
+        } catch (...) {
+        }
+    }
+}
+
+std::string Scratch::database(const std::string& name)
+{
+    if (g_server.empty())
+        return file(name + ".db");
+    const std::string unique = "rwbench_" + name + "_" + m_directory.filename().string().substr(15);
+    rw::db::openPostgres(g_server)->execute("CREATE DATABASE " + unique);
+    m_serverDatabases.push_back(unique);
+    return rw::db::withDatabaseName(g_server, unique);
 }
 
 std::string programDirectory()

@@ -30,12 +30,17 @@ struct Result {
 
 class Report {
 public:
-    void add(Result result) { m_results.push_back(std::move(result)); }
+    // In the server pass a workload is judged against its time on the
+    // embedded driver in the same run (within 3x); its own goal of size or
+    // memory stays.
+    void add(Result result);
+    void startServerPass() { m_serverPass = true; }
     // Prints the table; answers whether every goal was met.
     bool print(bool judged) const;
 
 private:
     std::vector<Result> m_results;
+    bool m_serverPass = false;
 };
 
 template <typename Work>
@@ -57,20 +62,29 @@ double bestOf(int runs, Work&& work)
     return best;
 }
 
-// A directory of its own, removed at the end.
+// The server pass: workloads' databases are made on this server (the URL
+// of its maintenance database); empty for the embedded driver.
+void useServer(const std::string& url);
+bool onServer();
+
+// A directory of its own, and databases of its own, removed at the end.
 class Scratch {
 public:
     Scratch();
     ~Scratch();
     std::string file(const std::string& name) const { return (m_directory / name).string(); }
+    // A new database for the libraries: a file here, or one on the server
+    // in the server pass.
+    std::string database(const std::string& name);
 
 private:
     std::filesystem::path m_directory;
+    std::vector<std::string> m_serverDatabases;
 };
 
 std::string programDirectory();
 rw::LoadedLibrary& library(const char* name);
-// Points the libraries at another database file.
+// Points the libraries at another database.
 void useDatabase(const std::string& file);
 
 // Runs a program beside the benchmark with the database given; answers its

@@ -131,7 +131,7 @@ void runIndicatorWorkloads(const Options& options, Report& report)
     double time = 1e300, floor = 1e300;
     std::string database;
     for (int run = 1; run <= 2; ++run) {
-        database = scratch.file("kpi-" + std::to_string(run) + ".db");
+        database = scratch.database("kpi" + std::to_string(run));
         const std::string raw = scratch.file("kpi-raw-" + std::to_string(run) + ".db");
         useDatabase(raw);
         kpi.take(list("", "", "1")); // creates the file with its tables
@@ -151,11 +151,16 @@ void runIndicatorWorkloads(const Options& options, Report& report)
 
     Strings levelsList;
     const double listTime = bestOf(5, [&] { levelsList = kpi.take(list("", "", "1")); });
-    RawDatabase raw(database);
-    Strings direct;
-    const double listFloor = bestOf(5, [&] { direct = rawList(raw); });
-    if (direct != levelsList || levelsList.size() != size_t(levels) * 8)
-        throw std::runtime_error("the indicator list differs from the direct read");
+    double listFloor = 0;
+    if (!onServer()) {
+        RawDatabase raw(database);
+        Strings direct;
+        listFloor = bestOf(5, [&] { direct = rawList(raw); });
+        if (direct != levelsList)
+            throw std::runtime_error("the indicator list differs from the direct read");
+    }
+    if (levelsList.size() != size_t(levels) * 8)
+        throw std::runtime_error("the indicator list is incomplete");
     report.add({"indicator list, " + withThousands(levels) + " levels", listTime, listFloor, "<= 3x the floor",
                 listTime <= 3 * listFloor});
 }

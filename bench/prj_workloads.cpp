@@ -171,7 +171,7 @@ void runProjectWorkloads(const Options& options, Report& report)
 {
     Scratch scratch;
     const Sizes sizes = options.quick ? Sizes{20, 10, 3, 200} : Sizes{500, 10, 200, options.staff};
-    const std::string database = scratch.file("prj.db"), raw = scratch.file("prj-raw.db");
+    const std::string database = scratch.database("prj"), raw = scratch.file("prj-raw.db");
     std::string templateId;
     Strings posts, staff;
     for (const std::string& file : {raw, database}) {
@@ -231,7 +231,7 @@ void runProjectWorkloads(const Options& options, Report& report)
         s = prj.take(scorers("1"));
     });
     double listFloor = 0;
-    {
+    if (!onServer()) {
         RawDatabase rawDatabase(database);
         Strings ro, rj, rs;
         listFloor = seconds([&] {

@@ -203,7 +203,7 @@ void runScoringWorkloads(const Options& options, Report& report)
 {
     Scratch scratch;
     const int objects = options.quick ? 20 : 500, judges = options.quick ? 4 : 20, elements = 10;
-    const std::string ours = scratch.file("sco.db"), raw = scratch.file("sco-raw.db");
+    const std::string ours = scratch.database("sco"), raw = scratch.file("sco-raw.db");
     Setup setup;
     for (const std::string& file : {raw, ours}) {
         useDatabase(file);

@@ -213,11 +213,15 @@ void runStaffWorkloads(const Options& options, Report& report)
     // Each import and its floor start from the same organisation; the
     // better of two runs counts.  The library's import of the last run is
     // kept for the workloads that follow.
+    std::string database; // the last import's, kept
     auto importTimes = [&](const std::string& file, const std::string& name) {
         double time = 1e300, floor = 1e300;
         for (int run = 1; run <= 2; ++run) {
             const std::string suffix = "-" + std::to_string(run);
-            const std::string ours = scratch.file(name + suffix + ".db"), raw = scratch.file(name + suffix + "-raw.db");
+            const std::string ours = scratch.database(name + std::to_string(run));
+            const std::string raw = scratch.file(name + suffix + "-raw.db");
+            if (name == "one")
+                database = ours;
             useDatabase(raw);
             addPosts(org);
             useDatabase(ours);
@@ -243,14 +247,13 @@ void runStaffWorkloads(const Options& options, Report& report)
                 "<= 2.2x the " + withThousands(staff) + " import", importTwo <= 2.2 * importOne});
 
     // The staff list of the first organisation.
-    const std::string database = scratch.file("one-2.db");
     useDatabase(database);
     auto& emp = library("emp");
     auto* list = emp.fn<RwList*(const char*, const char*, const char*)>("GetregBydata");
     Strings staffList;
     const double listTime = bestOf(5, [&] { staffList = emp.take(list("", "", "2")); });
     double listFloor = 0;
-    {
+    if (!onServer()) {
         RawDatabase raw(database);
         Strings direct;
         listFloor = bestOf(5, [&] { direct = rawStaffList(raw); });
@@ -287,7 +290,7 @@ void runStaffWorkloads(const Options& options, Report& report)
         }
     });
     double loginFloor = 0;
-    {
+    if (!onServer()) {
         RawDatabase raw(database);
         loginFloor = bestOf(3, [&] {
             for (int i = 0; i < logins; ++i) {
@@ -315,7 +318,7 @@ void runStaffWorkloads(const Options& options, Report& report)
     report.add({"login (check and record) x" + withThousands(logins), loginTime, loginFloor, "", true});
 
     // The demo seeding tool at the same size.
-    const std::string seedDatabase = scratch.file("seed.db");
+    const std::string seedDatabase = scratch.database("seed");
     const std::string seedArguments =
         "-d " + std::to_string(org.departments) + " -p " + std::to_string(org.postsEach) + " -s 20";
     const double seedTime = seconds([&] { runBeside("rankwise-seed", seedArguments, seedDatabase); });

@@ -52,7 +52,7 @@ void runStatisticsWorkloads(const Options& options, Report& report)
 {
     Scratch scratch;
     const int objects = options.quick ? 20 : 500, judges = options.quick ? 4 : 10;
-    const std::string database = scratch.file("stats.db");
+    const std::string database = scratch.database("stats");
     const std::string shape = std::to_string(objects) + " x " + std::to_string(judges);
     // The seeding tool's evaluation at scale: every judge but the last
     // scores every post; seven elements.
@@ -92,7 +92,7 @@ void runStatisticsWorkloads(const Options& options, Report& report)
         d = iquery.take(detailList(p, "1"));
     });
     double summaryFloor = 0, detailFloor = 0;
-    {
+    if (!onServer()) {
         RawDatabase raw(database);
         Strings ro, rj, rt, re, rd;
         summaryFloor = bestOf(3, [&] {

@@ -115,7 +115,7 @@ void runTemplateWorkloads(const Options& options, Report& report)
     auto* items = tpl.fn<RwList*(const char*, const char*)>("Get_tpl_Bydata1");
     const TemplateGrid grid = templateGrid(elements);
 
-    const std::string ours = scratch.file("tpl.db"), raw = scratch.file("tpl-raw.db");
+    const std::string ours = scratch.database("tpl"), raw = scratch.file("tpl-raw.db");
     useDatabase(raw);
     tpl.take(items("", "1")); // creates the file with its tables
     useDatabase(ours);
@@ -140,11 +140,16 @@ void runTemplateWorkloads(const Options& options, Report& report)
             throw std::runtime_error("the template save failed");
     Strings listed;
     const double listTime = bestOf(3, [&] { listed = tpl.take(items("", "1")); });
-    RawDatabase rawDatabase(ours);
-    Strings direct;
-    const double listFloor = bestOf(3, [&] { direct = rawItems(rawDatabase); });
-    if (direct != listed || listed.size() != size_t(templates) * elements * 5 * 10)
-        throw std::runtime_error("the template list differs from the direct read");
+    double listFloor = 0;
+    if (!onServer()) {
+        RawDatabase rawDatabase(ours);
+        Strings direct;
+        listFloor = bestOf(3, [&] { direct = rawItems(rawDatabase); });
+        if (direct != listed)
+            throw std::runtime_error("the template list differs from the direct read");
+    }
+    if (listed.size() != size_t(templates) * elements * 5 * 10)
+        throw std::runtime_error("the template list is incomplete");
     report.add({"template items, " + std::to_string(templates) + " templates", listTime, listFloor, "<= 3x the floor",
                 listTime <= 3 * listFloor});
 }

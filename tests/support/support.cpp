@@ -3,6 +3,7 @@
 
 #include "db/driver.h"
 #include "db/postgres_driver.h"
+#include "db/server_url.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -33,16 +34,6 @@ std::string serverUrl()
     return url;
 }
 
-// The same URL naming another database: postgresql://user@host/NAME?options.
-std::string withDatabase(const std::string& url, const std::string& name)
-{
-    const size_t authority = url.find("://") + 3;
-    const size_t slash = url.find('/', authority);
-    const size_t query = url.find('?', authority);
-    const std::string head = url.substr(0, slash == std::string::npos ? query : slash);
-    return head + "/" + name + (query == std::string::npos ? "" : url.substr(query));
-}
-
 } // namespace
 
 bool onServer()
@@ -67,7 +58,7 @@ FreshDatabase::FreshDatabase()
 std::string FreshDatabase::file() const
 {
     if (!m_serverDatabase.empty())
-        return withDatabase(serverUrl(), m_serverDatabase);
+        return rw::db::withDatabaseName(serverUrl(), m_serverDatabase);
     return (m_directory / "Gw_db.db").string();
 }
 

@@ -439,6 +439,8 @@ std::unique_ptr<Connection> openPostgres(const std::string& url)
         throw Error("out of memory");
     if (PQstatus(conn) != CONNECTION_OK)
         throw Error(errorOf(nullptr, conn));
+    // The server's notices ("already exists, skipping") are not for users.
+    PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
     session->configure();
     return std::make_unique<PostgresConnection>(std::move(session));
 }
