@@ -5,8 +5,14 @@
 //   rankwise-bench                 20,000 staff (and 40,000 for linearity)
 //   rankwise-bench --staff 5000    another size
 //   rankwise-bench --quick         a tiny smoke run; goals are not judged
+//   rankwise-bench --server URL    every workload again on this PostgreSQL
+//                                  server (the URL of a database from which
+//                                  new databases can be made), judged
+//                                  against the embedded driver
+//   rankwise-bench --server-file F the same, the URL read from file F
 #include "bench_support.h"
 #include "kpi_workloads.h"
+#include "load_workloads.h"
 #include "prj_workloads.h"
 #include "sco_workloads.h"
 #include "stats_workloads.h"
@@ -16,19 +22,25 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <fstream>
 #include <string>
 
 int main(int argc, char** argv)
 {
     rwbench::Options options;
+    std::string server;
     for (int i = 1; i < argc; ++i) {
         const std::string flag = argv[i];
         if (flag == "--staff" && i + 1 < argc)
             options.staff = std::max(20, std::atoi(argv[++i]));
         else if (flag == "--quick")
             options.quick = true;
+        else if (flag == "--server" && i + 1 < argc)
+            server = argv[++i];
+        else if (flag == "--server-file" && i + 1 < argc)
+            std::getline(std::ifstream(argv[++i]), server);
         else {
-            std::fprintf(stderr, "usage: %s [--staff N] [--quick]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--staff N] [--quick] [--server URL | --server-file FILE]\n", argv[0]);
             return 2;
         }
     }
@@ -45,6 +57,20 @@ int main(int argc, char** argv)
         rwbench::runProjectWorkloads(options, report);
         rwbench::runScoringWorkloads(options, report);
         rwbench::runStatisticsWorkloads(options, report);
+        if (!server.empty()) {
+            std::printf("and on the server\n");
+            std::fflush(stdout);
+            rwbench::useServer(server);
+            report.startServerPass();
+            rwbench::runStaffWorkloads(options, report);
+            rwbench::runIndicatorWorkloads(options, report);
+            rwbench::runTemplateWorkloads(options, report);
+            rwbench::runProjectWorkloads(options, report);
+            rwbench::runScoringWorkloads(options, report);
+            rwbench::runStatisticsWorkloads(options, report);
+            report.endServerPass();
+        }
+        rwbench::runJudgeLoad(options, report);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "benchmark failed: %s\n", error.what());
         return 1;

@@ -21,7 +21,7 @@ struct Options {
 // engine's time for the same work when there is one, and its goal.
 struct Result {
     std::string workload;
-    double value = 0;            // seconds, or megabytes when unit is "MB"
+    double value = 0;            // seconds; megabytes when unit is "MB"; a rate when "/s"
     std::optional<double> floor; // seconds
     std::string goal;            // as the reader should read it
     bool met = true;
@@ -35,6 +35,7 @@ public:
     // memory stays.
     void add(Result result);
     void startServerPass() { m_serverPass = true; }
+    void endServerPass() { m_serverPass = false; }
     // Prints the table; answers whether every goal was met.
     bool print(bool judged) const;
 

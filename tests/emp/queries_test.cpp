@@ -171,6 +171,8 @@ TEST_F(Queries, ComboFillerRefusesAnythingButOneReadOnlySelect)
         "attach database 'elsewhere.db' as other",
         "select id from bumen", // no sname column
         "select nonsense",
+        // A query that changes data: the database itself refuses it.
+        "with gone as (delete from yuangong returning id, empname as sname) select id, sname from gone",
         "",
     };
     for (const char* sql : refused) {

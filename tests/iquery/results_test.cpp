@@ -95,6 +95,21 @@ TEST_F(Results, ObjectsAndJudgesInTheirOrderWithTheProjectsIds)
     EXPECT_TRUE(call("Get_s_gw_reg", 0, "2").empty()) << "the kind must match";
 }
 
+// The statistics window and the post search fill their lists with fixed
+// statements of their own; they read the same on either database.
+TEST_F(Results, TheClientsOwnStatementsFindTheProjectAndThePosts)
+{
+    const auto projects = emp.fillCombo("select id,prjname as sname from prj where bs=1 order by id desc", 1);
+    ASSERT_EQ(projects.items.size(), 2u);
+    EXPECT_EQ(projects.items[1].id, project);
+    EXPECT_EQ(emp.fillCombo("select id,prjname as sname from prj where bs=2 order by id desc", 1).items.size(), 1u);
+    const std::string department = emp.departments().at(0);
+    const auto posts = emp.fillCombo("select id,gwname as sname from gangwei where bmid=" + department + " order by px", 1);
+    ASSERT_EQ(posts.items.size(), 3u);
+    EXPECT_EQ(posts.items[1].text, "出纳");
+    EXPECT_EQ(posts.items[2].text, "会计");
+}
+
 TEST_F(Results, TotalsAreTheSumsOfTheDetails)
 {
     const Strings elements = iquery.take(iquery.fn<RwList*(const char*)>("Get_s_wd_ys_reg")(project.c_str()));

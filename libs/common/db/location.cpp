@@ -22,10 +22,15 @@ std::string serverUrlFile()
 
 std::string databaseLocation()
 {
+    return databaseLocationFor(programDirectory());
+}
+
+std::string databaseLocationFor(const std::string& programDir)
+{
     if (const char* configured = std::getenv("RANKWISE_DB"); configured && *configured)
         return configured;
     // A site whose PCs share a server names it once, beside the program.
-    std::ifstream file(serverUrlFile());
+    std::ifstream file(programDir + "database/server.url");
     std::string line;
     while (file && std::getline(file, line)) {
         const auto first = line.find_first_not_of(" \t\r");
@@ -34,7 +39,7 @@ std::string databaseLocation()
         const auto last = line.find_last_not_of(" \t\r");
         return line.substr(first, last - first + 1);
     }
-    return programDirectory() + "database/Gw_db.db";
+    return programDir + "database/Gw_db.db";
 }
 
 } // namespace rw::db

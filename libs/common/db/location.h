@@ -9,6 +9,8 @@ namespace rw::db {
 // beside the running program when that file exists (a server's URL);
 // otherwise database/Gw_db.db beside the running program.
 std::string databaseLocation();
+// The same for a program in that directory (with its trailing separator).
+std::string databaseLocationFor(const std::string& programDir);
 
 // database/server.url beside the running program.
 std::string serverUrlFile();

@@ -1,0 +1,174 @@
+// The database layer below the libraries: statement texts for the server,
+// URLs as shown, where the database is, and what the server driver does
+// with a failed transaction and a password.
+#include "db/driver.h"
+#include "db/location.h"
+#include "db/positional_parameters.h"
+#include "db/server_url.h"
+#include "db/transaction.h"
+#include "fresh_database.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace rwtest;
+
+namespace {
+
+TEST(PositionalParameters, AreNumberedOutsideQuotesAndComments)
+{
+    struct Case {
+        const char* sql;
+        const char* numbered;
+        int parameters;
+    } cases[] = {
+        {"SELECT a FROM t WHERE b = ? AND c = ?", "SELECT a FROM t WHERE b = $1 AND c = $2", 2},
+        {"SELECT '?' || ? FROM t", "SELECT '?' || $1 FROM t", 1},
+        {"SELECT 'it''s ?', ? FROM t", "SELECT 'it''s ?', $1 FROM t", 1},
+        {"SELECT \"odd?name\" FROM t WHERE x = ?", "SELECT \"odd?name\" FROM t WHERE x = $1", 1},
+        {"SELECT ? -- what?\n, ?", "SELECT $1 -- what?\n, $2", 2},
+        {"SELECT /* ? */ ?", "SELECT /* ? */ $1", 1},
+        {"SELECT 'open ?", "SELECT 'open ?", 0},
+        {"", "", 0},
+    };
+    for (const Case& c : cases) {
+        const auto numbered = rw::db::numberParameters(c.sql);
+        EXPECT_EQ(numbered.text, c.numbered) << c.sql;
+        EXPECT_EQ(numbered.parameters, c.parameters) << c.sql;
+    }
+}
+
+TEST(PositionalParameters, OnlySelectsAndWithsAreQueries)
+{
+    EXPECT_TRUE(rw::db::startsAsQuery("select id from t"));
+    EXPECT_TRUE(rw::db::startsAsQuery("  (SELECT 1)"));
+    EXPECT_TRUE(rw::db::startsAsQuery("-- note\nWITH x AS (SELECT 1) SELECT * FROM x"));
+    EXPECT_FALSE(rw::db::startsAsQuery("delete from t"));
+    EXPECT_FALSE(rw::db::startsAsQuery("selectivity"));
+    EXPECT_FALSE(rw::db::startsAsQuery(""));
+}
+
+TEST(ServerUrl, NeverShowsItsPassword)
+{
+    struct Case {
+        const char* url;
+        const char* shown;
+    } cases[] = {
+        {"postgresql://hr:s3cret@db.example:5432/rankwise?sslmode=require",
+         "postgresql://hr:***@db.example:5432/rankwise?sslmode=require"},
+        {"postgresql://hr@db/rankwise", "postgresql://hr@db/rankwise"},
+        {"postgresql://db/rankwise?user=hr&password=s3cret&sslmode=verify-full",
+         "postgresql://db/rankwise?user=hr&password=***&sslmode=verify-full"},
+        {"postgres://hr:p%40ss@[::1]/x", "postgres://hr:***@[::1]/x"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(rw::db::withoutPassword(c.url), c.shown);
+}
+
+TEST(ServerUrl, NamesAnotherDatabaseOnTheSameServer)
+{
+    EXPECT_EQ(rw::db::withDatabaseName("postgresql://hr:pw@db:5432/postgres?sslmode=require", "site"),
+              "postgresql://hr:pw@db:5432/site?sslmode=require");
+    EXPECT_EQ(rw::db::withDatabaseName("postgresql://rankwise@/postgres?host=/tmp/x", "t1"),
+              "postgresql://rankwise@/t1?host=/tmp/x");
+    EXPECT_EQ(rw::db::withDatabaseName("postgresql://db", "t1"), "postgresql://db/t1");
+}
+
+// RANKWISE_DB first, then the first line of database/server.url beside the
+// program, then the embedded file beside the program.
+TEST(DatabaseLocation, FollowsTheVariableThenTheServerFileThenTheEmbeddedFile)
+{
+    FreshDatabase scratch;
+    const std::string program = scratch.directory().string() + "/";
+    std::filesystem::create_directories(program + "database");
+    unsetenv("RANKWISE_DB");
+    EXPECT_EQ(rw::db::databaseLocationFor(program), program + "database/Gw_db.db");
+    std::ofstream(program + "database/server.url") << "\n  postgresql://hr:pw@db/site?sslmode=require \r\n";
+    EXPECT_EQ(rw::db::databaseLocationFor(program), "postgresql://hr:pw@db/site?sslmode=require");
+    setenv("RANKWISE_DB", "/elsewhere/Gw_db.db", 1);
+    EXPECT_EQ(rw::db::databaseLocationFor(program), "/elsewhere/Gw_db.db");
+}
+
+class ServerDriver : public FreshDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        if (!onServer())
+            GTEST_SKIP() << "runs against a server";
+        db = rw::db::openDatabase(database.file());
+        db->execute("CREATE TABLE t (id " + db->autoIdColumn() + ", v " + db->textColumn() + " UNIQUE)");
+    }
+    std::int64_t rows()
+    {
+        auto query = db->prepare("SELECT COUNT(*) AS n FROM t");
+        return query->step() ? query->integer("n") : -1;
+    }
+    std::unique_ptr<rw::db::Connection> db;
+};
+
+// A statement that fails inside a transaction ends it on a server: the
+// commit then must not pass for a success.
+TEST_F(ServerDriver, ACommitAfterAFailedStatementIsAFailure)
+{
+    db->prepare("INSERT INTO t (v) VALUES (?)")->bindAll("a").execute();
+    {
+        rw::db::Transaction transaction(*db);
+        db->prepare("INSERT INTO t (v) VALUES (?)")->bindAll("b").execute();
+        EXPECT_THROW(db->prepare("INSERT INTO t (v) VALUES (?)")->bindAll("a").execute(), rw::db::Error);
+        EXPECT_THROW(transaction.commit(), rw::db::Error);
+    }
+    EXPECT_EQ(rows(), 1);
+    // A savepoint keeps the rest of the transaction, as the imports use it.
+    {
+        rw::db::Transaction transaction(*db);
+        db->prepare("INSERT INTO t (v) VALUES (?)")->bindAll("c").execute();
+        db->savepoint("row");
+        EXPECT_THROW(db->prepare("INSERT INTO t (v) VALUES (?)")->bindAll("a").execute(), rw::db::Error);
+        db->rollbackToSavepoint("row");
+        db->releaseSavepoint("row");
+        transaction.commit();
+    }
+    EXPECT_EQ(rows(), 2);
+}
+
+TEST_F(ServerDriver, AQueryAskedToBeReadOnlyCannotWrite)
+{
+    db->prepare("INSERT INTO t (v) VALUES (?)")->bindAll("kept").execute();
+    auto sneaky = db->prepare("WITH gone AS (DELETE FROM t RETURNING id, v) SELECT id, v FROM gone");
+    ASSERT_TRUE(sneaky->isReadOnly()) << "it reads as a query";
+    EXPECT_THROW(sneaky->step(), rw::db::Error);
+    EXPECT_EQ(rows(), 1);
+    // Inside a transaction too, and the transaction goes on.
+    rw::db::Transaction transaction(*db);
+    auto again = db->prepare("WITH gone AS (DELETE FROM t RETURNING id, v) SELECT id, v FROM gone");
+    again->isReadOnly();
+    EXPECT_THROW(again->step(), rw::db::Error);
+    db->prepare("INSERT INTO t (v) VALUES (?)")->bindAll("more").execute();
+    transaction.commit();
+    EXPECT_EQ(rows(), 2);
+}
+
+TEST_F(ServerDriver, ValuesOfUnclearTypeAreText)
+{
+    db->prepare("INSERT INTO t (v) VALUES (?)")->bindAll("a").execute();
+    auto query = db->prepare("SELECT v FROM t WHERE v = ? OR ? IS NULL");
+    query->bind(1, std::string_view("zz")).bindNull(2);
+    ASSERT_TRUE(query->step());
+    EXPECT_EQ(query->text("v"), "a");
+}
+
+TEST(ServerConnection, ErrorsNeverCarryThePassword)
+{
+    for (const char* url : {"postgresql://hr:Secret-Word@127.0.0.1:1/rankwise",
+                            "postgresql://127.0.0.1:1/rankwise?user=hr&password=Secret-Word"}) {
+        try {
+            rw::db::openDatabase(url);
+            ADD_FAILURE() << "nothing listens on port 1";
+        } catch (const rw::db::Error& error) {
+            EXPECT_EQ(std::string(error.what()).find("Secret-Word"), std::string::npos) << error.what();
+        }
+    }
+}
+
+} // namespace
