@@ -159,24 +159,25 @@ int saveProject(Connection& db, const std::string& name, Id templateId, std::opt
     }
 
     // The objects and judges are written afresh in the order given; the
-    // choices of a judge who no longer judges an object go with him.
-    db.prepare("DELETE FROM prj_judge WHERE prjid = ?")->bindAll(project).execute();
-    db.prepare("DELETE FROM prj_obj WHERE prjid = ?")->bindAll(project).execute();
+    // choices of a judge who no longer judges an object go with him.  All
+    // or nothing: the changes may travel with the commit.
+    db.prepare("DELETE FROM prj_judge WHERE prjid = ?")->bindAll(project).executeLater();
+    db.prepare("DELETE FROM prj_obj WHERE prjid = ?")->bindAll(project).executeLater();
     std::int64_t objectOrder = 0;
     for (const Assignment& a : assignments) {
         db.prepare("INSERT INTO prj_obj (prjid, objid, px) VALUES (?, ?, ?)")
             ->bindAll(project, a.object, ++objectOrder)
-            .execute();
+            .executeLater();
         std::int64_t judgeOrder = 0;
         for (const Judge& judge : a.judges)
             db.prepare("INSERT INTO prj_judge (prjid, objid, empid, qz, px) VALUES (?, ?, ?, ?, ?)")
                 ->bindAll(project, a.object, judge.id, judge.weight, ++judgeOrder)
-                .execute();
+                .executeLater();
     }
     db.prepare("DELETE FROM sco WHERE prjid = ? AND NOT EXISTS (SELECT 1 FROM prj_judge j"
                " WHERE j.prjid = sco.prjid AND j.objid = sco.objid AND j.empid = sco.empid)")
         ->bindAll(project)
-        .execute();
+        .executeLater();
     transaction.commit();
     return kDone;
 }

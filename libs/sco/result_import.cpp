@@ -99,11 +99,11 @@ std::string importResults(db::Connection& db, const std::vector<std::string>& fi
     for (const auto& [key, chosen] : levels) {
         db.prepare("DELETE FROM sco WHERE prjid = ? AND empid = ? AND objid = ?")
             ->bindAll(project, key.first, key.second)
-            .execute();
+            .executeLater();
         for (const Id level : chosen)
             db.prepare("INSERT INTO sco (prjid, empid, objid, ysid, itemid) VALUES (?, ?, ?, ?, ?)")
                 ->bindAll(project, key.first, key.second, elementOf.at(level), level)
-                .execute();
+                .executeLater();
     }
     transaction.commit();
     report(progress, &RwProgress::set_position, ++position);

@@ -219,11 +219,14 @@ bool replaceChoices(Connection& db, Id project, Id judge, Id object, int kind, c
         if (found == elementOf.end() || !elements.insert(found->second).second)
             return false;
     }
-    db.prepare("DELETE FROM sco WHERE prjid = ? AND empid = ? AND objid = ?")->bindAll(project, judge, object).execute();
+    // All or nothing: the changes may travel with the commit.
+    db.prepare("DELETE FROM sco WHERE prjid = ? AND empid = ? AND objid = ?")
+        ->bindAll(project, judge, object)
+        .executeLater();
     for (const Id level : levels)
         db.prepare("INSERT INTO sco (prjid, empid, objid, ysid, itemid) VALUES (?, ?, ?, ?, ?)")
             ->bindAll(project, judge, object, elementOf.at(level), level)
-            .execute();
+            .executeLater();
     transaction.commit();
     return true;
 }
@@ -249,10 +252,10 @@ bool insertChoice(Connection& db, Id project, Id judge, Id level, Id object, int
     const Id elementId = element->integer(0);
     db.prepare("DELETE FROM sco WHERE prjid = ? AND empid = ? AND objid = ? AND ysid = ?")
         ->bindAll(project, judge, object, elementId)
-        .execute();
+        .executeLater();
     db.prepare("INSERT INTO sco (prjid, empid, objid, ysid, itemid) VALUES (?, ?, ?, ?, ?)")
         ->bindAll(project, judge, object, elementId, level)
-        .execute();
+        .executeLater();
     transaction.commit();
     return true;
 }

@@ -115,7 +115,7 @@ int saveTemplate(Connection& db, const std::string& name, std::optional<Id> id, 
                 element = found->second;
                 db.prepare("UPDATE tpl_ys SET px = ?, qz = ?, gs = ? WHERE id = ?")
                     ->bindAll(elementOrder, row.weight, row.summary, element)
-                    .execute();
+                    .executeLater();
             } else {
                 db.prepare("INSERT INTO tpl_ys (tplid, px, wdname, ysname, qz, gs) VALUES (?, ?, ?, ?, ?, ?)")
                     ->bindAll(templateId, elementOrder, row.dimension, row.element, row.weight, row.summary)
@@ -142,13 +142,13 @@ int saveTemplate(Connection& db, const std::string& name, std::optional<Id> id, 
             update->bindAll(order, row.definition, row.points);
             indicator(*update, 4);
             update->bind(5, found->second);
-            update->execute();
+            update->executeLater();
         } else {
             auto insert =
                 db.prepare("INSERT INTO tpl_item (tplid, ysid, px, jb, dy, dz, kpiid) VALUES (?, ?, ?, ?, ?, ?, ?)");
             insert->bindAll(templateId, element, order, row.level, row.definition, row.points);
             indicator(*insert, 7);
-            insert->execute();
+            insert->executeLater();
         }
     }
 
@@ -161,11 +161,11 @@ int saveTemplate(Connection& db, const std::string& name, std::optional<Id> id, 
         chosen->bindAll(level);
         if (chosen->step())
             return kLevelsInUse;
-        db.prepare("DELETE FROM tpl_item WHERE id = ?")->bindAll(level).execute();
+        db.prepare("DELETE FROM tpl_item WHERE id = ?")->bindAll(level).executeLater();
     }
     for (const auto& [key, element] : elements)
         if (!keptElements.count(key))
-            db.prepare("DELETE FROM tpl_ys WHERE id = ?")->bindAll(element).execute();
+            db.prepare("DELETE FROM tpl_ys WHERE id = ?")->bindAll(element).executeLater();
     transaction.commit();
     return kSaved;
 }

@@ -132,6 +132,34 @@ TEST_F(ServerDriver, ACommitAfterAFailedStatementIsAFailure)
     EXPECT_EQ(rows(), 2);
 }
 
+// Changes held back inside a transaction travel with the next exchange;
+// one that fails makes the transaction fail, at the latest at its commit.
+TEST_F(ServerDriver, HeldBackChangesFailAtTheLatestAtCommit)
+{
+    {
+        rw::db::Transaction transaction(*db);
+        for (const char* v : {"x", "y", "x"})
+            db->prepare("INSERT INTO t (v) VALUES (?)")->bindAll(v).executeLater();
+        EXPECT_THROW(transaction.commit(), rw::db::Error);
+    }
+    EXPECT_EQ(rows(), 0);
+    {
+        rw::db::Transaction transaction(*db);
+        db->prepare("INSERT INTO t (v) VALUES (?)")->bindAll("x").executeLater();
+        db->prepare("INSERT INTO t (v) VALUES (?)")->bindAll("x").executeLater();
+        EXPECT_THROW(rows(), rw::db::Error) << "the next statement reports it";
+    }
+    EXPECT_EQ(rows(), 0);
+    {
+        rw::db::Transaction transaction(*db);
+        for (int i = 0; i < 150; ++i) // more than are held back at once
+            db->prepare("INSERT INTO t (v) VALUES (?)")->bindAll("v" + std::to_string(i)).executeLater();
+        EXPECT_EQ(rows(), 150) << "a transaction reads its own held-back changes";
+        transaction.commit();
+    }
+    EXPECT_EQ(rows(), 150);
+}
+
 TEST_F(ServerDriver, AQueryAskedToBeReadOnlyCannotWrite)
 {
     db->prepare("INSERT INTO t (v) VALUES (?)")->bindAll("kept").execute();

@@ -32,6 +32,11 @@ public:
     virtual bool step() = 0;
     // Runs a statement that yields no rows; answers the rows it changed.
     virtual int execute() = 0;
+    // Runs a change whose count of rows the caller does not need.  Inside a
+    // transaction a driver may hold it back and send it with the next
+    // statement; its errors then surface there, at the latest at commit.
+    // Not for a change whose failure the caller handles by itself.
+    virtual void executeLater() { execute(); }
     // Ready to run again with new bindings.
     virtual void reset() = 0;
 

@@ -6,6 +6,11 @@
 // serve both.  Results arrive whole, so a statement may be read while
 // others run on the same connection.
 //
+// Inside a transaction, savepoints and changes whose count nobody reads are
+// held back and sent with the next statement in one exchange (libpq's
+// pipeline), since each exchange with the server costs far more than the
+// work it asks for.  Their errors surface there, at the latest at COMMIT.
+//
 // Writers take one lock per database at BEGIN, the same discipline as the
 // embedded engine's BEGIN IMMEDIATE: the libraries' checks made inside a
 // transaction stay true until it commits, whoever else is writing.
@@ -76,6 +81,14 @@ struct Prepared {
     std::vector<std::string> columns;
 };
 
+// A statement held back until the next exchange: a prepared one by name
+// with its values, or a fixed text without parameters.
+struct Queued {
+    std::string name;
+    std::string text;
+    std::vector<std::optional<std::string>> values;
+};
+
 // The link to the server, shared by the connection and its statements so
 // that a statement outliving its connection fails instead of crashing.
 class Session {
@@ -91,6 +104,7 @@ public:
             PQfinish(m_conn);
         m_conn = nullptr;
         m_prepared.clear();
+        m_queued.clear();
     }
 
     bool usable() const { return m_conn && PQstatus(m_conn) == CONNECTION_OK; }
@@ -169,19 +183,20 @@ public:
             if (idle)
                 reviveIfIdle();
             const Prepared& prepared = prepare(sql);
-            std::vector<const char*> pointers;
-            for (const auto& value : values)
-                pointers.push_back(value ? value->c_str() : nullptr);
             if (readOnly)
                 enterReadOnly();
-            Result result(PQexecPrepared(m_conn, prepared.name.c_str(), static_cast<int>(pointers.size()),
-                                         pointers.data(), nullptr, nullptr, 0));
-            const bool ok = succeeded(result.get());
+            const Queued statement{prepared.name, {}, values};
+            Result result;
+            std::string why;
+            try {
+                result = flush(&statement);
+            } catch (const Error& error) {
+                why = error.what();
+            }
             if (readOnly && usable())
-                leaveReadOnly(ok);
-            if (ok)
+                leaveReadOnly();
+            if (why.empty())
                 return result;
-            const std::string why = errorOf(result.get(), m_conn);
             if (attempt == 1 && idle && !usable() && startsAsQuery(sql)) {
                 revive();
                 continue;
@@ -211,9 +226,16 @@ public:
     void commit()
     {
         m_inTransaction = false;
-        Result result(PQexec(m_conn, "COMMIT"));
-        if (!succeeded(result.get()))
-            throw Error(errorOf(result.get(), m_conn));
+        const Queued commit{{}, "COMMIT", {}};
+        Result result;
+        try {
+            result = flush(&commit);
+        } catch (const Error&) {
+            // A held-back statement failed and the COMMIT never ran: the
+            // transaction is still open, and dead.
+            Result ended(PQexec(m_conn, "ROLLBACK"));
+            throw;
+        }
         // A transaction in which a statement failed ends in a rollback,
         // whatever it was asked to do: that is no success.
         if (std::string_view(PQcmdStatus(result.get())) != "COMMIT")
@@ -223,6 +245,7 @@ public:
     void rollback()
     {
         m_inTransaction = false;
+        m_queued.clear(); // undone anyway
         Result result(PQexec(m_conn, "ROLLBACK"));
         if (!succeeded(result.get()) && usable())
             throw Error(errorOf(result.get(), m_conn));
@@ -232,12 +255,115 @@ public:
     {
         if (!m_inTransaction)
             reviveIfIdle();
+        flush(nullptr);
         Result result(PQexec(m_conn, sql.c_str()));
         if (!succeeded(result.get()))
             throw Error(errorOf(result.get(), m_conn));
     }
 
+    // Inside a transaction: held back until the next exchange.  Outside one
+    // there is nothing to hold it back for.
+    void later(Queued item)
+    {
+        if (!m_inTransaction) {
+            flush(&item);
+            return;
+        }
+        m_queued.push_back(std::move(item));
+        // Sent before the server's answers could fill the link's buffers.
+        if (m_queued.size() >= kMostQueued)
+            flush(nullptr);
+    }
+
+    void laterText(std::string text) { later(Queued{{}, std::move(text), {}}); }
+
 private:
+    static constexpr size_t kMostQueued = 64;
+
+    bool send(const Queued& item)
+    {
+        if (item.name.empty())
+            return PQsendQueryParams(m_conn, item.text.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+        const auto pointers = valuePointers(item.values);
+        return PQsendQueryPrepared(m_conn, item.name.c_str(), static_cast<int>(pointers.size()), pointers.data(),
+                                   nullptr, nullptr, 0) == 1;
+    }
+
+    static std::vector<const char*> valuePointers(const std::vector<std::optional<std::string>>& values)
+    {
+        std::vector<const char*> pointers;
+        for (const auto& value : values)
+            pointers.push_back(value ? value->c_str() : nullptr);
+        return pointers;
+    }
+
+    Result exchange(const Queued& item)
+    {
+        if (item.name.empty())
+            return Result(PQexecParams(m_conn, item.text.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0));
+        const auto pointers = valuePointers(item.values);
+        return Result(PQexecPrepared(m_conn, item.name.c_str(), static_cast<int>(pointers.size()), pointers.data(),
+                                     nullptr, nullptr, 0));
+    }
+
+    // Sends what was held back and then `last`, when given, in one
+    // exchange; answers last's result.  The first error of any of them is
+    // thrown (what follows an error is not run).
+    Result flush(const Queued* last)
+    {
+        if (m_queued.empty()) {
+            if (!last)
+                return nullptr;
+            Result result = exchange(*last);
+            if (!succeeded(result.get()))
+                throw Error(errorOf(result.get(), m_conn));
+            return result;
+        }
+        std::vector<Queued> items = std::move(m_queued);
+        m_queued.clear();
+        if (last)
+            items.push_back(*last);
+        if (PQenterPipelineMode(m_conn) != 1)
+            throw Error(errorOf(nullptr, m_conn));
+        size_t sent = 0;
+        for (const Queued& item : items) {
+            if (!send(item))
+                break;
+            ++sent;
+        }
+        std::string firstError = sent < items.size() ? errorOf(nullptr, m_conn) : std::string();
+        Result lastResult;
+        if (PQpipelineSync(m_conn) == 1) {
+            for (size_t i = 0; i < sent; ++i) {
+                Result result(PQgetResult(m_conn));
+                if (!result) {
+                    if (firstError.empty())
+                        firstError = errorOf(nullptr, m_conn);
+                    break;
+                }
+                if (PQresultStatus(result.get()) == PGRES_FATAL_ERROR && firstError.empty())
+                    firstError = errorOf(result.get(), m_conn);
+                while (PGresult* more = PQgetResult(m_conn))
+                    PQclear(more);
+                if (last && i + 1 == items.size())
+                    lastResult = std::move(result);
+            }
+            // The pipeline's end.
+            while (PGresult* end = PQgetResult(m_conn)) {
+                const bool done = PQresultStatus(end) == PGRES_PIPELINE_SYNC;
+                PQclear(end);
+                if (done)
+                    break;
+            }
+        } else if (firstError.empty()) {
+            firstError = errorOf(nullptr, m_conn);
+        }
+        PQexitPipelineMode(m_conn);
+        if (!firstError.empty())
+            throw Error(firstError);
+        return lastResult;
+    }
+
     void reviveIfIdle()
     {
         if (!m_conn)
@@ -249,6 +375,7 @@ private:
     void revive()
     {
         m_prepared.clear();
+        m_queued.clear();
         PQreset(m_conn);
         if (!usable())
             throw Error("the database server cannot be reached");
@@ -261,9 +388,8 @@ private:
         simple(m_inTransaction ? "SAVEPOINT rw_read_only; SET LOCAL transaction_read_only = on"
                                : "BEGIN READ ONLY");
     }
-    void leaveReadOnly(bool ok)
+    void leaveReadOnly()
     {
-        (void)ok;
         Result result(PQexec(m_conn, m_inTransaction ? "ROLLBACK TO SAVEPOINT rw_read_only; RELEASE SAVEPOINT rw_read_only"
                                                      : "ROLLBACK"));
     }
@@ -272,6 +398,7 @@ private:
     std::unordered_map<std::string, Prepared> m_prepared;
     int m_names = 0;
     bool m_inTransaction = false;
+    std::vector<Queued> m_queued;
 };
 
 class PostgresStatement final : public Statement {
@@ -316,6 +443,15 @@ public:
             run();
         const char* changed = PQcmdTuples(m_result.get());
         return changed && *changed ? std::atoi(changed) : 0;
+    }
+
+    void executeLater() override
+    {
+        if (!m_session->inTransaction()) {
+            execute();
+            return;
+        }
+        m_session->later(Queued{m_session->prepare(m_sql).name, {}, m_values});
     }
 
     void reset() override
@@ -407,14 +543,14 @@ public:
     void begin() override { m_session->begin(); }
     void commit() override { m_session->commit(); }
     void rollback() override { m_session->rollback(); }
-    void savepoint(std::string_view name) override { m_session->simple("SAVEPOINT " + identifier(name)); }
+    void savepoint(std::string_view name) override { m_session->laterText("SAVEPOINT " + identifier(name)); }
     void releaseSavepoint(std::string_view name) override
     {
-        m_session->simple("RELEASE SAVEPOINT " + identifier(name));
+        m_session->laterText("RELEASE SAVEPOINT " + identifier(name));
     }
     void rollbackToSavepoint(std::string_view name) override
     {
-        m_session->simple("ROLLBACK TO SAVEPOINT " + identifier(name));
+        m_session->laterText("ROLLBACK TO SAVEPOINT " + identifier(name));
     }
 
     std::string autoIdColumn() const override { return "BIGINT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY"; }
