@@ -198,6 +198,32 @@ private slots:
         delete sheet;
     }
 
+    // The database server goes away while a judge scores: the save says it
+    // failed, and once the server is back the same save goes through.
+    void aSaveWhileTheServerIsDownSaysItFailed()
+    {
+        seed(2);
+        loginAs("甲");
+        TFrm_sco_info* sheet = openSheet();
+        tick(sheet, levelRow(sheet, "E1", "有"), true);
+        tick(sheet, levelRow(sheet, "E2", "零"), true);
+        const std::string database = state->database.file();
+        setenv("RANKWISE_DB", "postgresql://127.0.0.1:1/rankwise?connect_timeout=2", 1); // nobody answers there
+        Messages::clearShown();
+        saveCurrent(sheet);
+        QCOMPARE(Messages::last().text, QString("保存失败！"));
+        QVERIFY(sheet->isEnabled());
+        setenv("RANKWISE_DB", database.c_str(), 1);
+        tick(sheet, levelRow(sheet, "E1", "有"), true);
+        tick(sheet, levelRow(sheet, "E2", "零"), true);
+        Messages::clearShown();
+        saveCurrent(sheet);
+        for (const auto& shown : Messages::shown())
+            QVERIFY(shown.text != QString("保存失败！"));
+        QCOMPARE(sco->choices(project, person["甲"], "1").size(), size_t(2 * 5)); // two elements chosen
+        delete sheet;
+    }
+
     void withoutElementsNothingIsSavedClearedOrExported()
     {
         seed(2);
