@@ -3,6 +3,8 @@
 #include "db/transaction.h"
 #include "util/text.h"
 
+#include <set>
+
 namespace rw::prj {
 
 using db::Connection;
@@ -126,11 +128,13 @@ int saveProject(Connection& db, const std::string& name, Id templateId, std::opt
     if (id && !exists(db, "SELECT id FROM prj WHERE id = ? AND bs = ?", *id, kind))
         return kFailed;
     const char* objectExists = kind == 1 ? "SELECT id FROM gangwei WHERE id = ?" : "SELECT id FROM yuangong WHERE id = ?";
+    // Each id is looked up once: a panel judges many objects.
+    std::set<Id> objectsFound, judgesFound;
     for (const Assignment& a : assignments) {
-        if (!exists(db, objectExists, a.object))
+        if (objectsFound.insert(a.object).second && !exists(db, objectExists, a.object))
             return kFailed;
         for (const Judge& judge : a.judges)
-            if (!exists(db, "SELECT id FROM yuangong WHERE id = ?", judge.id))
+            if (judgesFound.insert(judge.id).second && !exists(db, "SELECT id FROM yuangong WHERE id = ?", judge.id))
                 return kFailed;
     }
     {

@@ -22,7 +22,12 @@ std::string serverUrlFile()
 
 std::string databaseLocation()
 {
-    return databaseLocationFor(programDirectory());
+    if (const char* configured = std::getenv("RANKWISE_DB"); configured && *configured)
+        return configured;
+    // Every library call asks; the program's place and its server file are
+    // read once, when it first does.
+    static const std::string beside = databaseLocationFor(programDirectory());
+    return beside;
 }
 
 std::string databaseLocationFor(const std::string& programDir)
