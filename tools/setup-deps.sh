@@ -10,7 +10,7 @@ packages=(
   libpq-dev postgresql-15 postgresql-client-15
   libfreexl-dev libxlsxwriter-dev libzip-dev libexpat1-dev
   fontconfig fonts-wqy-zenhei
-  python3 python3-xlrd python3-xlwt python3-openpyxl
+  python3 python3-xlrd python3-xlwt python3-openpyxl python3-numpy python3-scipy
   xvfb xauth
 )
 

@@ -3,10 +3,15 @@
 // lock; no error crosses the boundary.
 #include "abi/rankwise_abi.h"
 #include "abi/rw_list.h"
+#include "analysis.h"
 #include "db/shared_connection.h"
 #include "result_sheet.h"
 #include "results.h"
 #include "util/text.h"
+
+#include <cstdlib>
+#include <optional>
+#include <vector>
 
 using rw::arg;
 using rw::db::Connection;
@@ -31,6 +36,46 @@ RwList* listFor(const char* projectId, const char* kind, Work&& work) noexcept
         return rw::makeList({});
     return rw::makeList(resultDatabase().runOr(rw::iquery::FlatList{},
                                                [&](Connection& db) { return work(db, *project, which); }));
+}
+
+// A threshold as typed: a plain decimal number, or the default when empty.
+std::optional<double> threshold(const char* text, double byDefault)
+{
+    const std::string typed = rw::trimmed(arg(text));
+    if (typed.empty())
+        return byDefault;
+    if (!rw::acceptable({typed}) || typed.find_first_not_of("0123456789.-") != std::string::npos)
+        return std::nullopt;
+    char* end = nullptr;
+    const double value = std::strtod(typed.c_str(), &end);
+    if (end != typed.c_str() + typed.size())
+        return std::nullopt;
+    return value;
+}
+
+// Lower edges of grades 2..k, comma-separated, as typed; empty for none.
+std::optional<std::vector<double>> edges(const char* text)
+{
+    const std::string typed = rw::trimmed(arg(text));
+    std::vector<double> out;
+    if (typed.empty())
+        return out;
+    if (!rw::acceptable({}, {typed}))
+        return std::nullopt;
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = typed.find_first_of(",，", start);
+        const std::string part = rw::trimmed(typed.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        char* end = nullptr;
+        const double value = std::strtod(part.c_str(), &end);
+        if (part.empty() || end != part.c_str() + part.size() || part.find_first_not_of("0123456789.-") != std::string::npos)
+            return std::nullopt;
+        out.push_back(value);
+        if (comma == std::string::npos)
+            break;
+        start = typed[comma] == ',' ? comma + 1 : comma + std::string("，").size();
+    }
+    return out;
 }
 
 } // namespace
@@ -64,6 +109,42 @@ RW_EXPORT RwList* Get_s_hz_reg(const char* projectId, const char* kind)
 {
     return listFor(projectId, kind,
                    [](Connection& db, rw::iquery::Id p, int k) { return rw::iquery::totals(db, p, k); });
+}
+
+RW_EXPORT RwList* Get_s_fx_gw(const char* projectId, const char* kind, const char* variationPercent)
+{
+    const auto limit = threshold(variationPercent, 15);
+    if (!limit)
+        return rw::makeList({});
+    return listFor(projectId, kind, [&](Connection& db, rw::iquery::Id p, int k) {
+        return rw::iquery::objectAgreement(db, p, k, *limit);
+    });
+}
+
+RW_EXPORT RwList* Get_s_fx_emp(const char* projectId, const char* kind, const char* correlation)
+{
+    const auto limit = threshold(correlation, 0.3);
+    if (!limit)
+        return rw::makeList({});
+    return listFor(projectId, kind, [&](Connection& db, rw::iquery::Id p, int k) {
+        return rw::iquery::judgeAgreement(db, p, k, *limit);
+    });
+}
+
+RW_EXPORT RwList* Get_s_fx_w(const char* projectId, const char* kind)
+{
+    return listFor(projectId, kind,
+                   [](Connection& db, rw::iquery::Id p, int k) { return rw::iquery::concordance(db, p, k); });
+}
+
+RW_EXPORT RwList* Get_s_fx_dj(const char* projectId, const char* kind, int rule, int grades, const char* boundaries)
+{
+    const auto typed = edges(boundaries);
+    if (!typed)
+        return rw::makeList({});
+    return listFor(projectId, kind, [&](Connection& db, rw::iquery::Id p, int k) {
+        return rw::iquery::grades(db, p, k, rule, grades, *typed);
+    });
 }
 
 RW_EXPORT int pg_dc_excel(const RwGrid* grid, const char* fileName, const char* title, const char* view, int rule,
