@@ -115,6 +115,17 @@ void runStatisticsWorkloads(const Options& options, Report& report)
     report.add({"detail lists, " + withThousands(long(d.size() / 9)) + " choices", detailTime, detailFloor,
                 "<= 3x the floor", detailTime <= 3 * detailFloor});
 
+    // The analysis of the same project, all of it in one call as the
+    // window asks for it.
+    auto* analysis = iquery.fn<RwList*(const char*, const char*, int, int, const char*, const char*, const char*)>(
+        "Get_s_fx_reg");
+    Strings a;
+    const double analysisTime = bestOf(3, [&] { a = iquery.take(analysis(p, "1", 2, 5, "", "", "")); });
+    if (a.size() != 2 + size_t(objects) * (11 + 8) + size_t(judges) * 6 + 4)
+        throw std::runtime_error("the analysis is incomplete");
+    report.add({"analysis (agreement, W, 5 grades), " + shape, analysisTime, std::nullopt,
+                "<= 2x the summary lists", analysisTime <= 2 * summaryTime});
+
     // The window, from "查询" to the grid on screen.
     const double summaryShown = std::atof(runBeside("rankwise-bench-client", "stats " + project + " 2", database).c_str());
     report.add({"summary on screen, " + shape, summaryShown, std::nullopt, "<= 0.5 s", summaryShown <= 0.5});

@@ -68,9 +68,10 @@ std::string optionalFixed(const std::optional<double>& value, int decimals)
 
 } // namespace
 
-FlatList objectAgreement(Connection& db, Id project, int kind, double variationPercent)
+namespace {
+
+FlatList objectAgreementOf(const ProjectScores& s, double variationPercent)
 {
-    const ProjectScores s = read(db, project, kind);
     const auto rows = stats::objectAgreement(idsOf(s.objects), s.totals, variationPercent / 100);
     FlatList out;
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -86,9 +87,8 @@ FlatList objectAgreement(Connection& db, Id project, int kind, double variationP
     return out;
 }
 
-FlatList judgeAgreement(Connection& db, Id project, int kind, double correlationThreshold)
+FlatList judgeAgreementOf(const ProjectScores& s, double correlationThreshold)
 {
-    const ProjectScores s = read(db, project, kind);
     const auto rows = stats::judgeAgreement(idsOf(s.judges), s.totals, correlationThreshold);
     FlatList out;
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -101,24 +101,27 @@ FlatList judgeAgreement(Connection& db, Id project, int kind, double correlation
     return out;
 }
 
-FlatList concordance(Connection& db, Id project, int kind)
+FlatList concordanceOf(const ProjectScores& s)
 {
-    const ProjectScores s = read(db, project, kind);
     if (s.objects.empty() && s.judges.empty())
         return {};
     const auto c = stats::concordance(idsOf(s.objects), idsOf(s.judges), s.totals);
     return {optionalFixed(c.w, 3), std::to_string(c.judges), std::to_string(c.objects), c.reason};
 }
 
-FlatList grades(Connection& db, Id project, int kind, int rule, int gradeCount, const std::vector<double>& boundaries)
+bool bandsPossible(int rule, int gradeCount, const std::vector<double>& boundaries)
 {
     if ((rule != 1 && rule != 2) || gradeCount < 2 || gradeCount > 20)
+        return false;
+    return boundaries.empty() ||
+           (boundaries.size() == size_t(gradeCount - 1) && std::is_sorted(boundaries.begin(), boundaries.end()) &&
+            std::adjacent_find(boundaries.begin(), boundaries.end()) == boundaries.end());
+}
+
+FlatList gradesOf(const ProjectScores& s, int rule, int gradeCount, const std::vector<double>& boundaries)
+{
+    if (!bandsPossible(rule, gradeCount, boundaries))
         return {};
-    if (!boundaries.empty() &&
-        (boundaries.size() != size_t(gradeCount - 1) || !std::is_sorted(boundaries.begin(), boundaries.end()) ||
-         std::adjacent_find(boundaries.begin(), boundaries.end()) != boundaries.end()))
-        return {};
-    const ProjectScores s = read(db, project, kind);
     // The final scores as the summary computes them.
     std::vector<std::pair<const Named*, std::optional<double>>> scored;
     std::vector<std::string> finalText(s.objects.size());
@@ -178,6 +181,44 @@ FlatList grades(Connection& db, Id project, int kind, int rule, int gradeCount, 
         out.push_back(band.high ? fixed(*band.high, 2) : "");
         out.push_back(std::to_string(band.count));
     }
+    return out;
+}
+
+} // namespace
+
+FlatList objectAgreement(Connection& db, Id project, int kind, double variationPercent)
+{
+    return objectAgreementOf(read(db, project, kind), variationPercent);
+}
+
+FlatList judgeAgreement(Connection& db, Id project, int kind, double correlationThreshold)
+{
+    return judgeAgreementOf(read(db, project, kind), correlationThreshold);
+}
+
+FlatList concordance(Connection& db, Id project, int kind)
+{
+    return concordanceOf(read(db, project, kind));
+}
+
+FlatList grades(Connection& db, Id project, int kind, int rule, int gradeCount, const std::vector<double>& boundaries)
+{
+    if (!bandsPossible(rule, gradeCount, boundaries))
+        return {};
+    return gradesOf(read(db, project, kind), rule, gradeCount, boundaries);
+}
+
+FlatList analysis(Connection& db, Id project, int kind, const AnalysisOptions& options)
+{
+    if (!bandsPossible(options.rule, options.grades, options.boundaries))
+        return {};
+    const ProjectScores s = read(db, project, kind);
+    if (s.objects.empty() && s.judges.empty())
+        return {};
+    FlatList out{std::to_string(s.objects.size()), std::to_string(s.judges.size())};
+    for (FlatList part : {objectAgreementOf(s, options.variationPercent), judgeAgreementOf(s, options.correlation),
+                          concordanceOf(s), gradesOf(s, options.rule, options.grades, options.boundaries)})
+        out.insert(out.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
     return out;
 }
 

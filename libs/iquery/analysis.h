@@ -29,4 +29,17 @@ FlatList concordance(db::Connection& db, Id project, int kind);
 FlatList grades(db::Connection& db, Id project, int kind, int rule, int gradeCount,
                 const std::vector<double>& boundaries);
 
+struct AnalysisOptions {
+    int rule = 1;
+    int grades = 5;
+    std::vector<double> boundaries;
+    double variationPercent = 15;
+    double correlation = 0.3;
+};
+
+// All of it from one reading of the project, as the window shows it: the
+// number of objects and of judges, then the object records, the judge
+// records, the concordance record and the graded records as above.
+FlatList analysis(db::Connection& db, Id project, int kind, const AnalysisOptions& options);
+
 } // namespace rw::iquery

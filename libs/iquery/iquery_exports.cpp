@@ -147,6 +147,19 @@ RW_EXPORT RwList* Get_s_fx_dj(const char* projectId, const char* kind, int rule,
     });
 }
 
+RW_EXPORT RwList* Get_s_fx_reg(const char* projectId, const char* kind, int rule, int grades, const char* boundaries,
+                               const char* variationPercent, const char* correlation)
+{
+    const auto typed = edges(boundaries);
+    const auto variation = threshold(variationPercent, 15), agreement = threshold(correlation, 0.3);
+    if (!typed || !variation || !agreement)
+        return rw::makeList({});
+    rw::iquery::AnalysisOptions options{rule, grades, *typed, *variation, *agreement};
+    return listFor(projectId, kind, [&](Connection& db, rw::iquery::Id p, int k) {
+        return rw::iquery::analysis(db, p, k, options);
+    });
+}
+
 RW_EXPORT int pg_dc_excel(const RwGrid* grid, const char* fileName, const char* title, const char* view, int rule,
                           const char* kind)
 {

@@ -220,6 +220,48 @@ TEST_P(Analysis, AgreesWithAnIndependentComputation)
     }
 }
 
+// The window reads everything in one call: the same records as the four
+// exports, after the numbers of objects and judges.
+TEST_F(Analysis, OneCallAnswersWhatTheFourExportsDo)
+{
+    build({"one call", 7, 6, 4, 0.2, 2, 3});
+    auto analysis = iquery.fn<RwList*(const char*, const char*, int, int, const char*, const char*, const char*)>(
+        "Get_s_fx_reg");
+    const Strings all = iquery.take(analysis(project.c_str(), "1", 2, 3, "", "10", "0.5"));
+    Strings expected{"6", "4"};
+    for (const Strings& part :
+         {call("Get_s_fx_gw", "10"), call("Get_s_fx_emp", "0.5"),
+          iquery.take(iquery.fn<RwList*(const char*, const char*)>("Get_s_fx_w")(project.c_str(), "1")),
+          iquery.take(iquery.fn<RwList*(const char*, const char*, int, int, const char*)>("Get_s_fx_dj")(
+              project.c_str(), "1", 2, 3, ""))})
+        expected.insert(expected.end(), part.begin(), part.end());
+    EXPECT_EQ(all, expected);
+
+    // Bands typed by hand: the lower edges of grades 2..k, ascending.
+    auto grades = [&](int rule, int count, const char* edges) {
+        return iquery.take(iquery.fn<RwList*(const char*, const char*, int, int, const char*)>("Get_s_fx_dj")(
+            project.c_str(), "1", rule, count, edges));
+    };
+    const Strings typed = grades(1, 3, "400, 700");
+    ASSERT_EQ(typed.size(), 6u * 8);
+    for (size_t i = 0; i + 7 < typed.size(); i += 8) {
+        if (typed[i + 3].empty())
+            continue;
+        const double score = std::stod(typed[i + 3]);
+        EXPECT_EQ(std::stoi(typed[i + 4]), score >= 700 ? 3 : score >= 400 ? 2 : 1) << score;
+    }
+    EXPECT_EQ(grades(1, 3, "400，700"), typed) << "a Chinese comma separates too";
+    struct Refused {
+        int rule, count;
+        const char* edges;
+    } refused[] = {{0, 3, ""}, {3, 3, ""}, {1, 1, ""}, {1, 21, ""}, {1, 3, "700,400"}, {1, 3, "400"},
+                   {1, 3, "400,400"}, {1, 3, "4x0,700"}, {1, 3, "400,,700"}};
+    for (const Refused& r : refused)
+        EXPECT_EQ(grades(r.rule, r.count, r.edges), Strings{}) << r.rule << " " << r.count << " " << r.edges;
+    EXPECT_EQ(call("Get_s_fx_gw", "abc"), Strings{});
+    EXPECT_EQ(iquery.take(analysis("999", "1", 1, 5, "", "", "")), Strings{}) << "no such project";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Projects, Analysis,
     ::testing::Values(Shape{"every judge scores every post", 1, 8, 5, 0.0, 1, 5},
