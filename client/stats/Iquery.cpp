@@ -49,6 +49,13 @@ QStringList Get_s_hz_reg(const QString& projectId, const QString& kind)
     return projectList("Get_s_hz_reg", projectId, kind);
 }
 
+QStringList Get_s_fx_reg(const QString& projectId, const QString& kind, int rule, int grades,
+                         const QString& boundaries)
+{
+    auto* analyse = bind<RwList*(Text, Text, int, int, Text, Text, Text)>(kIquery, "Get_s_fx_reg");
+    return takeList(kIquery, analyse(utf8(projectId), utf8(kind), rule, grades, utf8(boundaries), "", ""));
+}
+
 bool pg_dc_excel(const rw::client::GridSnapshot& grid, const QString& fileName, const QString& title,
                  const QString& view, int rule, const QString& kind)
 {

@@ -4,6 +4,7 @@
 #include "Iquery.h"
 #include "Public_s.h"
 #include "TFrm_prj_gw_emp.h"
+#include "analysis_view.h"
 #include "control_refs.h"
 #include "grid.h"
 #include "look.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -64,9 +66,9 @@ TFrm_search::TFrm_search(QWidget* parent) : QWidget(parent)
     // The views.
     auto* views = new QHBoxLayout;
     auto* group = new QButtonGroup(this);
-    const char* captions[] = {"岗位明细查询", "评委明细查询", "综合汇总查询"};
-    QRadioButton** buttons[] = {&RzRadioButton1, &RzRadioButton2, &RzRadioButton3};
-    for (int tag = 0; tag < 3; ++tag) {
+    const char* captions[] = {"岗位明细查询", "评委明细查询", "综合汇总查询", "评估分析"};
+    QRadioButton** buttons[] = {&RzRadioButton1, &RzRadioButton2, &RzRadioButton3, &RzRadioButton4};
+    for (int tag = 0; tag < 4; ++tag) {
         auto* radio = new QRadioButton(QString::fromUtf8(captions[tag]), this);
         radio->setObjectName(QStringLiteral("RzRadioButton%1").arg(tag + 1));
         group->addButton(radio, tag);
@@ -116,6 +118,22 @@ TFrm_search::TFrm_search(QWidget* parent) : QWidget(parent)
     rulePanel->hide();
     criteria->addWidget(rulePanel);
 
+    gradePanel = panel(this, "gradePanel");
+    gradePanel->layout()->addWidget(new QLabel(QStringLiteral("等级数："), gradePanel));
+    gradeCount = new QSpinBox(gradePanel);
+    gradeCount->setObjectName(QStringLiteral("gradeCount"));
+    gradeCount->setRange(2, 20);
+    gradeCount->setValue(5);
+    gradePanel->layout()->addWidget(gradeCount);
+    gradePanel->layout()->addWidget(new QLabel(QStringLiteral("分界："), gradePanel));
+    gradeEdges = new QLineEdit(gradePanel);
+    gradeEdges->setObjectName(QStringLiteral("gradeEdges"));
+    gradeEdges->setPlaceholderText(QStringLiteral("空：等宽分级；或如 400,700"));
+    gradeEdges->setMinimumWidth(180);
+    gradePanel->layout()->addWidget(gradeEdges);
+    gradePanel->hide();
+    criteria->addWidget(gradePanel);
+
     auto* commandPanel = panel(this, "RzPanel5");
     auto command = [&](const char* name, const QString& caption, void (TFrm_search::*handler)()) {
         auto* button = new QToolButton(commandPanel);
@@ -154,6 +172,9 @@ TFrm_search::TFrm_search(QWidget* parent) : QWidget(parent)
     asg1->setColCount(2);
     asg1->setRowCount(1);
     result->addWidget(asg1, 1);
+    analysisView = new AnalysisView(resultArea);
+    analysisView->hide();
+    result->addWidget(analysisView, 1);
     resultArea->hide();
     layout->addWidget(resultArea, 1);
     layout->addStretch(0);
@@ -168,6 +189,8 @@ QString TFrm_search::kind() const
 
 int TFrm_search::view() const
 {
+    if (RzRadioButton4->isChecked())
+        return 3;
     return RzRadioButton3->isChecked() ? 2 : (RzRadioButton2->isChecked() ? 1 : 0);
 }
 
@@ -249,9 +272,13 @@ void TFrm_search::viewChanged()
     resultArea->hide();
     Public_s::Clear_asg0(asg1, 1);
     const int chosen = view();
-    selectionPanel->setVisible(chosen != 2);
-    rulePanel->setVisible(chosen == 2);
-    if (chosen != 2) {
+    const bool wholeProject = chosen >= 2;
+    selectionPanel->setVisible(!wholeProject);
+    rulePanel->setVisible(wholeProject);
+    gradePanel->setVisible(chosen == 3);
+    asg1->setVisible(chosen != 3);
+    analysisView->setVisible(chosen == 3);
+    if (!wholeProject) {
         clearSelection();
         Label1->setText(selectionCaption());
     }
@@ -259,7 +286,7 @@ void TFrm_search::viewChanged()
 
 void TFrm_search::RzEdit1Click()
 {
-    if (RzComboBox1->currentIndex() <= 0 || view() == 2)
+    if (RzComboBox1->currentIndex() <= 0 || view() >= 2)
         return;
     auto* dialog = new TFrm_prj_gw_emp(this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -275,7 +302,7 @@ void TFrm_search::RzBitBtn1Click()
         RzComboBox1->setFocus();
         return;
     }
-    if (chosen != 2 && Public_s::Trimmed(Edit1->text()).isEmpty()) {
+    if (chosen < 2 && Public_s::Trimmed(Edit1->text()).isEmpty()) {
         QString text = QStringLiteral("请选择评委！");
         if (chosen == 0)
             text = kind() == QLatin1String("1") ? QStringLiteral("请选择被评估的岗位！")
@@ -284,7 +311,7 @@ void TFrm_search::RzBitBtn1Click()
         RzEdit1->setFocus();
         return;
     }
-    if (chosen == 2 && RzComboBox2->currentIndex() <= 0) {
+    if (chosen >= 2 && RzComboBox2->currentIndex() <= 0) {
         Messages::info(QStringLiteral("请选择计算规则！"), kSystem);
         RzComboBox2->setFocus();
         return;
@@ -304,15 +331,23 @@ void TFrm_search::RzBitBtn1Click()
                     finish);
         });
     };
+    const int grades = gradeCount->value();
+    const QString edges = Public_s::Trimmed(gradeEdges->text());
+    auto analysis = [=, this] {
+        runStep(Tsearch_Thread::Analysis,
+                [=] { lists->stat_analysis_list = Iquery::Get_s_fx_reg(project, which, rule, grades, edges); }, finish);
+    };
     auto summary = [=, this] {
         runStep(Tsearch_Thread::Totals, [=] { lists->stat_total_list = Iquery::Get_s_hz_reg(project, which); },
-                finish);
+                chosen == 3 ? std::function<void()>(analysis) : std::function<void()>(finish));
     };
-    runStep(Tsearch_Thread::Objects, [=] { lists->stat_obj_list = Iquery::Get_s_gw_reg(project, chosen, which); },
+    // The analysis reads the objects and judges as the summary does.
+    const int listQuery = chosen == 3 ? 2 : chosen;
+    runStep(Tsearch_Thread::Objects, [=] { lists->stat_obj_list = Iquery::Get_s_gw_reg(project, listQuery, which); },
             [=, this] {
                 runStep(Tsearch_Thread::Judges,
-                        [=] { lists->stat_judge_list = Iquery::Get_s_emp_reg(project, chosen, which); },
-                        chosen == 2 ? std::function<void()>(summary) : std::function<void()>(detail));
+                        [=] { lists->stat_judge_list = Iquery::Get_s_emp_reg(project, listQuery, which); },
+                        chosen >= 2 ? std::function<void()>(summary) : std::function<void()>(detail));
             });
 }
 
@@ -329,7 +364,7 @@ void TFrm_search::runStep(int mode, std::function<void()> work, std::function<vo
         .start();
 }
 
-void TFrm_search::queried(const std::shared_ptr<SearchLists>& lists, int queryView, int rule)
+void TFrm_search::queried(const std::shared_ptr<SearchLists>& lists, int queryView, int queryRule)
 {
     m_lists = lists;
     const bool posts = kind() == QLatin1String("1");
@@ -337,9 +372,26 @@ void TFrm_search::queried(const std::shared_ptr<SearchLists>& lists, int queryVi
         setEnabled(true);
         m_wait->hide();
     };
+    if (queryView == 3) {
+        const auto rule = queryRule == 2 ? rw::stats::Rule::Gymnastics : rw::stats::Rule::Raw;
+        if (!analysisView->showLists(*lists, posts, rule)) {
+            resultArea->hide();
+            restore();
+            Messages::info(Public_s::Trimmed(gradeEdges->text()).isEmpty()
+                               ? kNoData
+                               : QStringLiteral("分界需为%1个从小到大的数，以逗号分隔！").arg(gradeCount->value() - 1),
+                           kSystem);
+            return;
+        }
+        resultArea->show();
+        RzPanel4->setText(resultTitle());
+        RzPanel4->setProperty("rule", 0);
+        restore();
+        return;
+    }
     if (queryView == 2) {
         const auto outcome = SearchGrid::buildSummary(
-            asg1, *lists, posts, rule == 2 ? rw::stats::Rule::Gymnastics : rw::stats::Rule::Raw);
+            asg1, *lists, posts, queryRule == 2 ? rw::stats::Rule::Gymnastics : rw::stats::Rule::Raw);
         if (outcome != SearchGrid::Outcome::Built) {
             resultArea->hide();
             restore();
@@ -351,7 +403,7 @@ void TFrm_search::queried(const std::shared_ptr<SearchLists>& lists, int queryVi
         }
         resultArea->show();
         RzPanel4->setText(resultTitle());
-        RzPanel4->setProperty("rule", rule == 2 ? 1 : 0);
+        RzPanel4->setProperty("rule", queryRule == 2 ? 1 : 0);
         restore();
         return;
     }
@@ -372,9 +424,11 @@ void TFrm_search::queried(const std::shared_ptr<SearchLists>& lists, int queryVi
 
 void TFrm_search::RzBitBtn2Click()
 {
-    if (Public_s::Trimmed(asg1->cell(0, 1)).isEmpty() || !resultArea->isVisible())
+    const bool analysed = view() == 3;
+    if (!resultArea->isVisible() || (!analysed && Public_s::Trimmed(asg1->cell(0, 1)).isEmpty()))
         return;
-    const QString viewName = view() == 2   ? QStringLiteral("综合汇总")
+    const QString viewName = analysed      ? QStringLiteral("评估分析")
+                             : view() == 2 ? QStringLiteral("综合汇总")
                              : view() == 1 ? QStringLiteral("评委明细")
                              : kind() == QLatin1String("1") ? QStringLiteral("岗位明细")
                                                             : QStringLiteral("被测评人员明细");
@@ -387,8 +441,9 @@ void TFrm_search::RzBitBtn2Click()
     if (!xlsx && !file.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive))
         file += chosenFilter == kSaveXlsx ? QStringLiteral(".xlsx") : QStringLiteral(".xls");
     // The grid as shown, taken here; the window stays disabled until written.
-    auto grid = std::make_shared<rw::client::GridSnapshot>(asg1->snapshot());
-    const QString title = RzPanel4->text(), which = kind(), number = QString::number(view() + 1);
+    auto grid = std::make_shared<rw::client::GridSnapshot>(analysed ? analysisView->exportRows() : asg1->snapshot());
+    const QString title = RzPanel4->text() + (analysed ? QStringLiteral(" 评估分析") : QString());
+    const QString which = kind(), number = QString::number(view() + 1);
     const int rule = ruleTag();
     auto written = std::make_shared<bool>(false);
     rw::client::Request(this, Tsearch_Thread::Export)

@@ -15,7 +15,9 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
+class QSpinBox;
 class QToolButton;
+class AnalysisView;
 
 namespace rw::client {
 class Grid;
@@ -24,7 +26,7 @@ class WaitPanel;
 
 // The window's worker modes.
 namespace Tsearch_Thread {
-enum Mode { Projects = 0, Objects = 1, Judges = 2, Elements = 3, Details = 4, Totals = 5, Export = 6 };
+enum Mode { Projects = 0, Objects = 1, Judges = 2, Elements = 3, Details = 4, Totals = 5, Export = 6, Analysis = 7 };
 }
 
 class TFrm_search : public QWidget {
@@ -37,6 +39,7 @@ public:
     QRadioButton* RzRadioButton1; // 岗位明细查询 / 被测评人员查询
     QRadioButton* RzRadioButton2; // 评委明细查询
     QRadioButton* RzRadioButton3; // 综合汇总查询
+    QRadioButton* RzRadioButton4; // 评估分析
     QComboBox* RzComboBox1;     // the projects of the kind
     QLabel* Label1;             // what the selection holds
     QLineEdit* RzEdit1;         // the chosen names; a click chooses
@@ -45,12 +48,16 @@ public:
     QToolButton* RzBitBtn2;     // 导出
     QWidget* selectionPanel;
     QWidget* rulePanel;
+    QWidget* gradePanel;        // the analysis's grades
+    QSpinBox* gradeCount;       // 2-20
+    QLineEdit* gradeEdges;      // lower edges of grades 2..k; empty: equal widths
+    AnalysisView* analysisView; // the analysis, in place of the grid
     QWidget* resultArea;
     QLabel* RzPanel4;           // the result's title; property "rule" 1 after gymnastics
     rw::client::Grid* asg1;
 
     QString kind() const;       // Edit2, trimmed
-    int view() const;           // 0, 1 or 2 after the chosen radio button
+    int view() const;           // 0, 1, 2 or 3 after the chosen radio button
     int ruleTag() const;
     // What the last completed query gathered.
     const SearchLists& lists() const { return *m_lists; }

@@ -13,6 +13,7 @@ struct SearchLists {
     QStringList stat_elem_list;   // Get_s_wd_ys_reg: dimension id, element id, -, name
     QStringList stat_detail_list; // Get_s_mx_reg: 9 fields per choice
     QStringList stat_total_list;  // Get_s_hz_reg: judge id, object id, total
+    QStringList stat_analysis_list; // Get_s_fx_reg: counts, then agreement, W and grades
 };
 
 namespace SearchLayout {

@@ -169,7 +169,7 @@ RW_EXPORT int pg_dc_excel(const RwGrid* grid, const char* fileName, const char* 
         if (!grid || !rw::acceptable({viewText, kindText}, {file, titleText}))
             return 0;
         const int which = rw::parseKind(kindText);
-        if (which == 0 || (viewText != "1" && viewText != "2" && viewText != "3"))
+        if (which == 0 || (viewText != "1" && viewText != "2" && viewText != "3" && viewText != "4"))
             return 0;
         return rw::iquery::writeResultGrid(*grid, file, titleText, viewText, rule, which) ? 1 : 0;
     } catch (...) {

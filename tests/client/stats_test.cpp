@@ -5,6 +5,7 @@
 #include "TFrmLst.h"
 #include "TFrm_prj_gw_emp.h"
 #include "TFrm_search.h"
+#include "analysis_view.h"
 #include "client_support.h"
 #include "emp_api.h"
 #include "grid.h"
@@ -24,6 +25,13 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QScatterSeries>
+#include <QChart>
+#include <QChartView>
+#include <QFile>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QComboBox>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -612,6 +620,95 @@ private slots:
         QTRY_COMPARE(rw::client::Worker::running(), 0);
     }
 
+    // The administrator's analysis of a scored project: which posts the
+    // judges disagree on, which judge is out of line, five grades, the
+    // charts saved as a picture and the analysis exported.
+    void theAnalysisShowsAgreementGradesAndCharts()
+    {
+        // 戊 ranks the posts the other way round from everyone else.
+        project("分析", singleTemplate(),
+                {{"出纳", {{"甲", 20, 900}, {"乙", 20, 850}, {"丙", 20, 900}, {"丁", 20, 850}, {"戊", 20, 300}}},
+                 {"会计", {{"甲", 20, 800}, {"乙", 20, 801}, {"丙", 20, 800}, {"丁", 20, 801}, {"戊", 20, 600}}},
+                 {"审计", {{"甲", 20, 700}, {"乙", 20, 700}, {"丙", 20, 600}, {"丁", 20, 700}, {"戊", 20, 800}}},
+                 {"稽核", {{"甲", 20, 300}, {"乙", 20, 600}, {"丙", 20, 300}, {"丁", 20, 300}, {"戊", 20, 900}}}});
+        TFrm_search* w = openSearch("1");
+        choose(w, "分析");
+        pickView(w, 3);
+        QVERIFY(w->gradePanel->isVisible());
+        QVERIFY(!w->selectionPanel->isVisible());
+        w->gradeCount->setValue(5);
+        QVERIFY(query(w, 1));
+        AnalysisView* view = w->analysisView;
+        QVERIFY(view->isVisible());
+        QVERIFY(!w->asg1->isVisible());
+        QVERIFY2(view->concordanceLabel->text().contains("W："), qPrintable(view->concordanceLabel->text()));
+
+        // Every post, with the one the judges disagree on most in red.
+        QCOMPARE(view->objectGrid->rowCount(), 5);
+        QCOMPARE(view->objectGrid->cell(0, 1), QString("出纳"));
+        QCOMPARE(view->objectGrid->cell(2, 1), QString("5"));
+        QCOMPARE(view->objectGrid->cell(3, 1), QString("760.00")); // (900+850+900+850+300)/5
+        const QColor red(255, 210, 210);
+        QCOMPARE(view->objectGrid->item(0, 0)->background().color(), red); // 出纳 spreads widely
+        // 戊 is out of line, 甲 is not.
+        QCOMPARE(view->judgeGrid->rowCount(), 6);
+        QCOMPARE(view->judgeGrid->cell(0, 5), QString("戊"));
+        QCOMPARE(view->judgeGrid->item(4, 0)->background().color(), red);
+        QVERIFY(view->judgeGrid->item(0, 0)->background().color() != red);
+
+        // Five equal-width grades between the lowest (稽核 480) and the highest
+        // final score (会计 760.4): edges 536.08, 592.16, 648.24, 704.32.
+        QCOMPARE(view->gradeGrid->rowCount(), 5);
+        const char* order[] = {"会计", "出纳", "审计", "稽核"};
+        const char* grade[] = {"5", "5", "4", "1"};
+        for (int row = 1; row <= 4; ++row) {
+            QCOMPARE(view->gradeGrid->cell(0, row), QString(order[row - 1]));
+            QCOMPARE(view->gradeGrid->cell(3, row), QString(grade[row - 1]));
+        }
+        QCOMPARE(view->gradeGrid->cell(4, 4), QString("480.00 - 536.08"));
+        QVERIFY(view->bandGrid->rowCount() >= 3);
+
+        // Bands typed by hand; a wrong number of edges is refused.
+        w->gradeCount->setValue(3);
+        w->gradeEdges->setText("700,750");
+        QVERIFY(query(w, 1));
+        QCOMPARE(view->gradeGrid->cell(3, 1), QString("3")); // 会计 760.4
+        QCOMPARE(view->gradeGrid->cell(3, 3), QString("2")); // 审计 700, on the edge
+        w->gradeEdges->setText("700");
+        QVERIFY(!query(w, 1));
+        QCOMPARE(Messages::last().text, QString("分界需为2个从小到大的数，以逗号分隔！"));
+        w->gradeEdges->clear();
+        QVERIFY(query(w, 2));
+
+        // The charts: one bar per post, one point per judge of the chosen post.
+        view->tabs->setCurrentIndex(2);
+        QCOMPARE(view->objectChoice->count(), 4);
+        view->objectChoice->setCurrentIndex(3);
+        QVERIFY(view->objectChart->chart()->title().startsWith("稽核"));
+        QCOMPARE(view->objectChart->chart()->series().size(), 3);
+        auto* dropped = qobject_cast<QScatterSeries*>(view->objectChart->chart()->series().at(1));
+        QVERIFY(dropped);
+        QCOMPARE(dropped->count(), 2); // gymnastics drops the highest and the lowest total
+        const QString picture = QString::fromStdString((state->database.directory() / "charts.png").string());
+        Messages::setNextFileNames({picture});
+        view->saveClicked();
+        QCOMPARE(Messages::last().text, QString("保存成功！"));
+        QFile png(picture);
+        QVERIFY(png.open(QIODevice::ReadOnly));
+        QCOMPARE(png.read(8), QByteArray("\x89PNG\r\n\x1a\n", 8));
+
+        // The analysis as a workbook that another program reads.
+        const std::string file = (state->database.directory() / "analysis.xls").string();
+        Messages::setNextFileNames({QString::fromStdString(file)});
+        QSignalSpy done(w, &TFrm_search::requestDone);
+        w->RzBitBtn2Click();
+        QVERIFY(done.wait(5000));
+        QCOMPARE(Messages::last().text, QString("导出成功！"));
+        const std::string rows = rwtest::sheetTool("rows", file);
+        QVERIFY2(rows.find("肯德尔和谐系数") != std::string::npos, rows.c_str());
+        QVERIFY(rows.find("稽核") != std::string::npos);
+    }
+
 private:
     struct Judging {
         const char* judge;
@@ -726,7 +823,7 @@ private:
     }
     static void pickView(TFrm_search* w, int view)
     {
-        QRadioButton* buttons[] = {w->RzRadioButton1, w->RzRadioButton2, w->RzRadioButton3};
+        QRadioButton* buttons[] = {w->RzRadioButton1, w->RzRadioButton2, w->RzRadioButton3, w->RzRadioButton4};
         buttons[view]->click();
     }
     // Runs the query with this rule (summary) and waits for its chain; true
@@ -734,7 +831,9 @@ private:
     static bool query(TFrm_search* w, int rule)
     {
         w->RzComboBox2->setCurrentIndex(rule);
-        const int last = w->view() == 2 ? Tsearch_Thread::Totals : Tsearch_Thread::Details;
+        const int last = w->view() == 3   ? Tsearch_Thread::Analysis
+                         : w->view() == 2 ? Tsearch_Thread::Totals
+                                          : Tsearch_Thread::Details;
         QSignalSpy done(w, &TFrm_search::requestDone);
         Messages::clearShown();
         w->RzBitBtn1Click();
