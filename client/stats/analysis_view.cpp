@@ -125,11 +125,16 @@ AnalysisView::AnalysisView(QWidget* parent) : QWidget(parent)
     objectChoice->setMinimumWidth(200);
     connect(objectChoice, &QComboBox::currentIndexChanged, this, [this](int index) { showObject(index); });
     chartBar->addWidget(objectChoice);
-    saveButton = new QToolButton(charts);
-    saveButton->setObjectName(QStringLiteral("saveChart"));
-    saveButton->setText(QStringLiteral("保存图片"));
-    connect(saveButton, &QToolButton::clicked, this, &AnalysisView::saveClicked);
-    chartBar->addWidget(saveButton);
+    saveScoresButton = new QToolButton(charts);
+    saveScoresButton->setObjectName(QStringLiteral("saveScoresChart"));
+    saveScoresButton->setText(QStringLiteral("保存最终分图"));
+    connect(saveScoresButton, &QToolButton::clicked, this, [this] { saveClicked(0); });
+    chartBar->addWidget(saveScoresButton);
+    saveObjectButton = new QToolButton(charts);
+    saveObjectButton->setObjectName(QStringLiteral("saveObjectChart"));
+    saveObjectButton->setText(QStringLiteral("保存对象图"));
+    connect(saveObjectButton, &QToolButton::clicked, this, [this] { saveClicked(1); });
+    chartBar->addWidget(saveObjectButton);
     chartBar->addStretch(1);
     chartsLayout->addLayout(chartBar);
     auto* chartRow = new QHBoxLayout;
@@ -228,6 +233,7 @@ bool AnalysisView::showLists(const SearchLists& lists, bool posts, rw::stats::Ru
     series->attachAxis(categories);
     auto* values = new QValueAxis;
     values->setRange(0, top > 0 ? top * 1.05 : 1);
+    values->applyNiceNumbers();
     chart->addAxis(values, Qt::AlignLeft);
     series->attachAxis(values);
     QChart* old = scoreChart->chart();
@@ -296,6 +302,7 @@ void AnalysisView::showObject(int index)
     chart->addAxis(axisX, Qt::AlignBottom);
     auto* axisY = new QValueAxis;
     axisY->setRange(0, top > 0 ? top * 1.1 : 1);
+    axisY->applyNiceNumbers();
     chart->addAxis(axisY, Qt::AlignLeft);
     for (QAbstractSeries* s : {static_cast<QAbstractSeries*>(counted), static_cast<QAbstractSeries*>(dropped),
                                static_cast<QAbstractSeries*>(line)}) {
@@ -313,17 +320,16 @@ bool AnalysisView::saveChart(const QString& file, int which) const
     return view->grab().save(file, "PNG");
 }
 
-void AnalysisView::saveClicked()
+void AnalysisView::saveClicked(int which)
 {
+    const QString proposed = which == 0 ? QStringLiteral("最终分") : objectChoice->currentText();
     QString file = Messages::saveFileName(this, QStringLiteral("保存图片"), QStringLiteral("PNG图片 (*.png)"), nullptr,
-                                          QStringLiteral("评估分析"));
+                                          proposed);
     if (file.isEmpty())
         return;
     if (!file.endsWith(QLatin1String(".png"), Qt::CaseInsensitive))
         file += QStringLiteral(".png");
-    // Both charts side by side, as the tab shows them.
-    QWidget* charts = scoreChart->parentWidget();
-    const bool saved = charts->grab().save(file, "PNG");
+    const bool saved = saveChart(file, which);
     Messages::info(saved ? QStringLiteral("保存成功！") : QStringLiteral("保存失败！"), QStringLiteral("系统"));
 }
 

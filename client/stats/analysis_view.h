@@ -42,9 +42,11 @@ public:
     QChartView* scoreChart;         // final scores, sorted, coloured by grade
     QChartView* objectChart;        // the chosen object's totals
     QComboBox* objectChoice;        // which object the second chart shows
-    QToolButton* saveButton;        // 保存图片
+    QToolButton* saveScoresButton;  // 保存最终分图
+    QToolButton* saveObjectButton;  // 保存对象图
 
-    void saveClicked();
+    // Asks for a file and saves that chart (0 the scores', 1 the object's).
+    void saveClicked(int which);
 
 private:
     void showObject(int index);

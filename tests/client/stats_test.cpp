@@ -29,6 +29,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QFile>
+#include <QImage>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QComboBox>
@@ -689,13 +690,17 @@ private slots:
         auto* dropped = qobject_cast<QScatterSeries*>(view->objectChart->chart()->series().at(1));
         QVERIFY(dropped);
         QCOMPARE(dropped->count(), 2); // gymnastics drops the highest and the lowest total
-        const QString picture = QString::fromStdString((state->database.directory() / "charts.png").string());
-        Messages::setNextFileNames({picture});
-        view->saveClicked();
-        QCOMPARE(Messages::last().text, QString("保存成功！"));
-        QFile png(picture);
-        QVERIFY(png.open(QIODevice::ReadOnly));
-        QCOMPARE(png.read(8), QByteArray("\x89PNG\r\n\x1a\n", 8));
+        for (int which : {0, 1}) {
+            const QString picture =
+                QString::fromStdString((state->database.directory() / ("chart" + std::to_string(which))).string());
+            Messages::setNextFileNames({picture});
+            view->saveClicked(which);
+            QCOMPARE(Messages::last().text, QString("保存成功！"));
+            QFile png(picture + ".png");
+            QVERIFY(png.open(QIODevice::ReadOnly));
+            QCOMPARE(png.read(8), QByteArray("\x89PNG\r\n\x1a\n", 8));
+            QVERIFY(QImage(picture + ".png").width() > 100);
+        }
 
         // The analysis as a workbook that another program reads.
         const std::string file = (state->database.directory() / "analysis.xls").string();
