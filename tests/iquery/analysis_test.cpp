@@ -193,8 +193,9 @@ TEST_P(Analysis, AgreesWithAnIndependentComputation)
         EXPECT_EQ(std::stoi(judges[i * 6 + 2]), e["objects"].toInt()) << where;
         expectFigure(judges[i * 6 + 3], e["difference"], 0.00501, where + " difference");
         expectFigure(judges[i * 6 + 4], e["rho"], 0.000501, where + " correlation");
-        if (e.contains("rho") && e["rho"].toDouble() < 0.3)
+        if (e.contains("rho") && e["rho"].toDouble() < 0.3) {
             EXPECT_EQ(judges[i * 6 + 5], "1") << where;
+        }
     }
 
     const Strings w = iquery.take(iquery.fn<RwList*(const char*, const char*)>("Get_s_fx_w")(project.c_str(), "1"));
@@ -269,6 +270,6 @@ INSTANTIATE_TEST_SUITE_P(
                       Shape{"three judges, many ties", 3, 12, 3, 0.0, 2, 3},
                       Shape{"two judges, half skipped", 4, 6, 2, 0.5, 1, 2},
                       Shape{"a large panel", 5, 20, 9, 0.1, 2, 10}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+    [](const auto& shape) { return "case" + std::to_string(shape.index); });
 
 } // namespace
