@@ -50,10 +50,11 @@ QStringList Get_s_hz_reg(const QString& projectId, const QString& kind)
 }
 
 QStringList Get_s_fx_reg(const QString& projectId, const QString& kind, int rule, int grades,
-                         const QString& boundaries)
+                         const QString& boundaries, const QString& variationPercent, const QString& correlation)
 {
     auto* analyse = bind<RwList*(Text, Text, int, int, Text, Text, Text)>(kIquery, "Get_s_fx_reg");
-    return takeList(kIquery, analyse(utf8(projectId), utf8(kind), rule, grades, utf8(boundaries), "", ""));
+    return takeList(kIquery, analyse(utf8(projectId), utf8(kind), rule, grades, utf8(boundaries),
+                                     utf8(variationPercent), utf8(correlation)));
 }
 
 bool pg_dc_excel(const rw::client::GridSnapshot& grid, const QString& fileName, const QString& title,

@@ -28,7 +28,7 @@ QStringList Get_s_hz_reg(const QString& projectId, const QString& kind);
 // The project's analysis: the numbers of objects and judges, then 11 fields
 // per object, 6 per judge, 4 of Kendall's W, 8 per graded object.
 QStringList Get_s_fx_reg(const QString& projectId, const QString& kind, int rule, int grades,
-                         const QString& boundaries);
+                         const QString& boundaries, const QString& variationPercent, const QString& correlation);
 // Writes the result grid as shown; true when the file is written.
 bool pg_dc_excel(const rw::client::GridSnapshot& grid, const QString& fileName, const QString& title,
                  const QString& view, int rule, const QString& kind);

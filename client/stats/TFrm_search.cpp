@@ -15,6 +15,7 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -131,6 +132,21 @@ TFrm_search::TFrm_search(QWidget* parent) : QWidget(parent)
     gradeEdges->setPlaceholderText(QStringLiteral("空：等宽分级；或如 400,700"));
     gradeEdges->setMinimumWidth(180);
     gradePanel->layout()->addWidget(gradeEdges);
+    gradePanel->layout()->addWidget(new QLabel(QStringLiteral("变异系数阈值%："), gradePanel));
+    variationLimit = new QDoubleSpinBox(gradePanel);
+    variationLimit->setObjectName(QStringLiteral("variationLimit"));
+    variationLimit->setRange(0, 100);
+    variationLimit->setDecimals(1);
+    variationLimit->setValue(15);
+    gradePanel->layout()->addWidget(variationLimit);
+    gradePanel->layout()->addWidget(new QLabel(QStringLiteral("相关系数阈值："), gradePanel));
+    correlationLimit = new QDoubleSpinBox(gradePanel);
+    correlationLimit->setObjectName(QStringLiteral("correlationLimit"));
+    correlationLimit->setRange(-1, 1);
+    correlationLimit->setDecimals(2);
+    correlationLimit->setSingleStep(0.05);
+    correlationLimit->setValue(0.3);
+    gradePanel->layout()->addWidget(correlationLimit);
     gradePanel->hide();
     criteria->addWidget(gradePanel);
 
@@ -333,9 +349,15 @@ void TFrm_search::RzBitBtn1Click()
     };
     const int grades = gradeCount->value();
     const QString edges = Public_s::Trimmed(gradeEdges->text());
+    const QString variation = QString::number(variationLimit->value(), 'f', 1);
+    const QString correlation = QString::number(correlationLimit->value(), 'f', 2);
     auto analysis = [=, this] {
         runStep(Tsearch_Thread::Analysis,
-                [=] { lists->stat_analysis_list = Iquery::Get_s_fx_reg(project, which, rule, grades, edges); }, finish);
+                [=] {
+                    lists->stat_analysis_list =
+                        Iquery::Get_s_fx_reg(project, which, rule, grades, edges, variation, correlation);
+                },
+                finish);
     };
     auto summary = [=, this] {
         runStep(Tsearch_Thread::Totals, [=] { lists->stat_total_list = Iquery::Get_s_hz_reg(project, which); },

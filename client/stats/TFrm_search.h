@@ -15,6 +15,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
+class QDoubleSpinBox;
 class QSpinBox;
 class QToolButton;
 class AnalysisView;
@@ -51,6 +52,8 @@ public:
     QWidget* gradePanel;        // the analysis's grades
     QSpinBox* gradeCount;       // 2-20
     QLineEdit* gradeEdges;      // lower edges of grades 2..k; empty: equal widths
+    QDoubleSpinBox* variationLimit;   // % above which an object's totals spread too far
+    QDoubleSpinBox* correlationLimit; // below which a judge ranks apart
     AnalysisView* analysisView; // the analysis, in place of the grid
     QWidget* resultArea;
     QLabel* RzPanel4;           // the result's title; property "rule" 1 after gymnastics

@@ -30,6 +30,7 @@
 #include <QChartView>
 #include <QFile>
 #include <QImage>
+#include <QDoubleSpinBox>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QComboBox>
@@ -679,6 +680,16 @@ private slots:
         QVERIFY(!query(w, 1));
         QCOMPARE(Messages::last().text, QString("分界需为2个从小到大的数，以逗号分隔！"));
         w->gradeEdges->clear();
+        // Stricter thresholds flag more: every post spreads beyond 1 %, and
+        // no judge ranks with the others better than 0.99.
+        w->variationLimit->setValue(1);
+        w->correlationLimit->setValue(0.99);
+        QVERIFY(query(w, 1));
+        for (int row = 1; row <= 4; ++row)
+            QCOMPARE(view->objectGrid->item(row - 1, 0)->background().color(), red);
+        QCOMPARE(view->judgeGrid->item(0, 0)->background().color(), red);
+        w->variationLimit->setValue(15);
+        w->correlationLimit->setValue(0.3);
         QVERIFY(query(w, 2));
 
         // The charts: one bar per post, one point per judge of the chosen post.
