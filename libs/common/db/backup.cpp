@@ -1,0 +1,143 @@
+// The one place besides the driver that uses the engine's own interface:
+// its online backup.
+#define SQLITE_HAS_CODEC 1
+#include <sqlite3.h>
+
+#include "db/backup.h"
+
+#include "db/driver.h"
+#include "db/schema.h"
+#include "db/sqlcipher_driver.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+
+namespace rw::db {
+
+namespace {
+
+struct Closer {
+    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+using Handle = std::unique_ptr<sqlite3, Closer>;
+
+Handle openKeyed(const std::string& path, int flags)
+{
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
+    Handle db(raw);
+    if (rc != SQLITE_OK)
+        throw Error(raw ? sqlite3_errmsg(raw) : "cannot open the database");
+    if (sqlite3_key(raw, kDatabaseKey.data(), static_cast<int>(kDatabaseKey.size())) != SQLITE_OK)
+        throw Error(sqlite3_errmsg(raw));
+    sqlite3_busy_timeout(raw, 10000);
+    return db;
+}
+
+constexpr const char* kSafetyPrefix = "safety-";
+
+std::string stamp()
+{
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const auto millis =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d%02d%02d-%02d%02d%02d-%03d", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, int(millis));
+    return text;
+}
+
+} // namespace
+
+void backupDatabase(const std::string& source, const std::string& target)
+{
+    std::error_code ignored;
+    if (std::filesystem::exists(target, ignored))
+        throw Error("the backup file exists already");
+    try {
+        Handle from = openKeyed(source, SQLITE_OPEN_READONLY);
+        Handle to = openKeyed(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        sqlite3_backup* backup = sqlite3_backup_init(to.get(), "main", from.get(), "main");
+        if (!backup)
+            throw Error(sqlite3_errmsg(to.get()));
+        // All pages in one step, under one read transaction: in WAL mode the
+        // writers go on meanwhile, and the copy is one moment of the
+        // database.  (Copying in small steps would start over after every
+        // write of another program, and never end under a steady writer.)
+        int rc = SQLITE_OK;
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            rc = sqlite3_backup_step(backup, -1);
+            if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
+                break;
+            sqlite3_sleep(20);
+        }
+        sqlite3_backup_finish(backup);
+        if (rc != SQLITE_DONE)
+            throw Error(sqlite3_errstr(rc));
+        if (sqlite3_exec(to.get(), "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw Error(sqlite3_errmsg(to.get()));
+    } catch (...) {
+        std::filesystem::remove(target, ignored);
+        throw;
+    }
+}
+
+std::string backupProblem(const std::string& file)
+{
+    std::error_code ignored;
+    if (!std::filesystem::is_regular_file(file, ignored))
+        return "不是文件";
+    try {
+        auto db = openSqlcipher(file, kDatabaseKey);
+        auto check = db->prepare("PRAGMA integrity_check");
+        if (!check->step() || check->text(0) != "ok")
+            return "文件已损坏";
+        const int version = schemaVersion(*db);
+        if (version < 1 || version > currentSchemaVersion())
+            return "不是本程序的数据库";
+        return {};
+    } catch (const Error&) {
+        return "不是本程序的数据库";
+    }
+}
+
+std::vector<std::string> safetyCopies(const std::string& folder)
+{
+    std::vector<std::string> copies;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ignored))
+        if (entry.is_regular_file() && entry.path().filename().string().rfind(kSafetyPrefix, 0) == 0 &&
+            entry.path().extension() == ".db")
+            copies.push_back(entry.path().string());
+    // The names begin with the date and time: their order is their age.
+    std::sort(copies.begin(), copies.end());
+    return copies;
+}
+
+std::string keepSafetyCopy(const std::string& source, const std::string& folder, const std::string& reason,
+                           int keep)
+{
+    std::filesystem::create_directories(folder);
+    std::string word = reason;
+    for (char& c : word)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '-';
+    std::string target = (std::filesystem::path(folder) / (kSafetyPrefix + stamp() + "-" + word + ".db")).string();
+    backupDatabase(source, target);
+    std::vector<std::string> copies = safetyCopies(folder);
+    std::error_code ignored;
+    while (copies.size() > size_t(std::max(keep, 1))) {
+        std::filesystem::remove(copies.front(), ignored);
+        copies.erase(copies.begin());
+    }
+    return target;
+}
+
+} // namespace rw::db
