@@ -4,6 +4,7 @@
 #include "emp_api.h"
 #include "fresh_database.h"
 #include "library.h"
+#include "python_tools.h"
 
 #include <gtest/gtest.h>
 
@@ -15,23 +16,12 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-struct Output {
-    int exitCode = -1;
-    std::string text;
-};
+using Output = CommandOutput;
 
+// The tool's messages go to its error output; both are read.
 Output run(const std::string& command)
 {
-    Output out;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return out;
-    char buffer[1024];
-    while (std::fgets(buffer, sizeof buffer, pipe))
-        out.text += buffer;
-    const int status = pclose(pipe);
-    out.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return out;
+    return runCommand(command + " 2>&1");
 }
 
 // The password is not checked by the test server, so any will do.

@@ -5,6 +5,7 @@
 #include "emp_api.h"
 #include "fresh_database.h"
 #include "prj_api.h"
+#include "python_tools.h"
 #include "sco_api.h"
 #include "tpl_api.h"
 
@@ -135,13 +136,9 @@ protected:
         std::ofstream(input) << json;
         const std::string command =
             "/usr/bin/python3 '" + std::string(RW_TESTS_DIR) + "/iquery/analysis_check.py' '" + input + "'";
-        FILE* pipe = popen(command.c_str(), "r");
-        std::string output;
-        char buffer[4096];
-        while (pipe && std::fgets(buffer, sizeof buffer, pipe))
-            output += buffer;
-        EXPECT_EQ(pipe ? pclose(pipe) : -1, 0) << "numpy and scipy are installed by the setup script";
-        return QJsonDocument::fromJson(QByteArray::fromStdString(output)).object();
+        const CommandOutput output = runCommand(command);
+        EXPECT_EQ(output.exitCode, 0) << "numpy and scipy are installed by the setup script";
+        return QJsonDocument::fromJson(QByteArray::fromStdString(output.text)).object();
     }
 };
 

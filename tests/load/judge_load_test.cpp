@@ -7,6 +7,7 @@
 #include "db/server_url.h"
 #include "fresh_database.h"
 #include "library.h"
+#include "python_tools.h"
 
 #include <gtest/gtest.h>
 
@@ -27,15 +28,10 @@ LoadAnswer runLoad(const std::string& database, const std::string& arguments)
 {
     const std::string command = "RANKWISE_DB='" + database + "' '" + rwtest::appDirectory() +
                                 "/rankwise-judge-load' " + arguments;
-    FILE* pipe = popen(command.c_str(), "r");
+    const rwtest::CommandOutput out = rwtest::runCommand(command);
     LoadAnswer answer;
-    if (!pipe)
-        return answer;
-    char buffer[512] = {};
-    if (std::fgets(buffer, sizeof buffer, pipe))
-        answer.line = buffer;
-    const int status = pclose(pipe);
-    answer.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    answer.exitCode = out.exitCode;
+    answer.line = out.text;
     std::sscanf(answer.line.c_str(), "saves %ld failed %ld", &answer.saves, &answer.failed);
     return answer;
 }

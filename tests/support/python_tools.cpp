@@ -6,6 +6,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include <sys/wait.h>
+
 namespace rwtest {
 
 namespace {
@@ -24,21 +26,29 @@ std::string quoted(const std::string& text)
 
 } // namespace
 
+CommandOutput runCommand(const std::string& command)
+{
+    CommandOutput out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return out;
+    std::array<char, 4096> buffer{};
+    size_t got;
+    while ((got = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        out.text.append(buffer.data(), got);
+    const int status = pclose(pipe);
+    out.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return out;
+}
+
 std::string sheetTool(const std::string& command, const std::string& path, const std::string& extra)
 {
     const std::string line = "/usr/bin/python3 " + quoted(std::string(RW_TESTS_DIR) + "/sheet/sheet_tools.py") + " " +
                              command + " " + quoted(path) + (extra.empty() ? "" : " " + quoted(extra));
-    FILE* pipe = popen(line.c_str(), "r");
-    if (!pipe)
-        throw std::runtime_error("cannot run python3");
-    std::string out;
-    std::array<char, 4096> buffer{};
-    size_t got;
-    while ((got = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        out.append(buffer.data(), got);
-    if (pclose(pipe) != 0)
+    const CommandOutput out = runCommand(line);
+    if (out.exitCode != 0)
         throw std::runtime_error("sheet tool failed: " + command + " " + path);
-    return out;
+    return out.text;
 }
 
 namespace {

@@ -6,6 +6,14 @@
 
 namespace rwtest {
 
+// A shell command's exit code (-1 when it did not exit) and its standard
+// output.
+struct CommandOutput {
+    int exitCode = -1;
+    std::string text;
+};
+CommandOutput runCommand(const std::string& command);
+
 // Runs tests/sheet/sheet_tools.py with a command and a path; answers its
 // standard output, or throws when it fails.
 std::string sheetTool(const std::string& command, const std::string& path, const std::string& extra = "");
