@@ -4,6 +4,8 @@
 #include "abi/rankwise_abi.h"
 #include "abi/rw_list.h"
 #include "accounts.h"
+#include "database_copies.h"
+#include "db/backup.h"
 #include "db/shared_connection.h"
 #include "grid_export.h"
 #include "maintenance.h"
@@ -185,7 +187,10 @@ RW_EXPORT int Load_emp_gw_Excel(const RwProgress* progress, const RwGrid* grid, 
     rw::sheet::Table table;
     if (!rw::sheet::readFirstSheet(file, table))
         return 0;
-    return staffDatabase().runOr(0, [&](Connection& db) { return rw::emp::importRows(db, table, which, progress) ? 1 : 0; });
+    return staffDatabase().runOr(0, [&](Connection& db) {
+        rw::db::keepSafetyCopyOfDatabase("staff-import");
+        return rw::emp::importRows(db, table, which, progress) ? 1 : 0;
+    });
 }
 
 RW_EXPORT int dc_excel(const RwGrid* grid, const char* fileName, const char* kind)
@@ -199,6 +204,57 @@ RW_EXPORT int dc_excel(const RwGrid* grid, const char* fileName, const char* kin
     } catch (...) {
         return 0;
     }
+}
+
+// [kind ("1" a file, "2" a server), the file or the server's URL without
+// its password, the folder of the automatic safety copies].
+RW_EXPORT RwList* Get_db_place()
+{
+    try {
+        const rw::emp::DatabasePlace place = rw::emp::databasePlace();
+        return rw::makeList({place.server ? "2" : "1", place.shown, place.safetyFolder});
+    } catch (...) {
+        return rw::makeList({});
+    }
+}
+
+// [the backup's path] once written into the folder; empty on failure.
+RW_EXPORT RwList* I_backup_db(const char* folder)
+{
+    const std::string where = arg(folder);
+    if (!rw::acceptable({}, {where}))
+        return rw::makeList({});
+    try {
+        return rw::makeList({rw::emp::backupInto(where)});
+    } catch (...) {
+        return rw::makeList({});
+    }
+}
+
+// [why the file cannot replace the database], an empty text when it can.
+RW_EXPORT RwList* Get_backup_problem(const char* file)
+{
+    const std::string chosen = arg(file);
+    if (!rw::acceptable({}, {chosen}))
+        return rw::makeList({"不是文件"});
+    try {
+        return rw::makeList({rw::db::backupProblem(chosen)});
+    } catch (...) {
+        return rw::makeList({"不是本程序的数据库"});
+    }
+}
+
+// ["1", the safety copy of the replaced data] once the backup is in place,
+// ["0", why not] otherwise.
+RW_EXPORT RwList* I_restore_db(const char* file)
+{
+    const std::string chosen = arg(file);
+    if (!rw::acceptable({}, {chosen}))
+        return rw::makeList({"0", "不是文件"});
+    // Held under the library's lock: no staff call runs meanwhile.
+    const rw::emp::Restored restored = staffDatabase().runOr(
+        rw::emp::Restored{false, "恢复失败"}, [&](Connection&) { return rw::emp::restoreFrom(chosen); });
+    return rw::makeList({restored.done ? "1" : "0", restored.text});
 }
 
 } // extern "C"

@@ -3,6 +3,7 @@
 // process-wide lock; no error crosses the boundary.
 #include "abi/rankwise_abi.h"
 #include "abi/rw_list.h"
+#include "db/backup.h"
 #include "db/shared_connection.h"
 #include "indicator_sheet.h"
 #include "indicators.h"
@@ -107,8 +108,10 @@ RW_EXPORT int Load_kpi_Excel(const RwProgress* progress, const RwGrid* grid, con
     rw::sheet::Table table;
     if (!rw::sheet::readFirstSheet(file, table))
         return 0;
-    return indicatorDatabase().runOr(
-        0, [&](Connection& db) { return rw::kpi::importIndicators(db, table, which, progress) ? 1 : 0; });
+    return indicatorDatabase().runOr(0, [&](Connection& db) {
+        rw::db::keepSafetyCopyOfDatabase("indicator-import");
+        return rw::kpi::importIndicators(db, table, which, progress) ? 1 : 0;
+    });
 }
 
 RW_EXPORT int kpi_dc_excel(const RwGrid* grid, const char* fileName, const char* kind)

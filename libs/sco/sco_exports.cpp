@@ -3,6 +3,7 @@
 // process-wide lock; no error crosses the boundary.
 #include "abi/rankwise_abi.h"
 #include "abi/rw_list.h"
+#include "db/backup.h"
 #include "db/shared_connection.h"
 #include "result_export.h"
 #include "result_import.h"
@@ -189,6 +190,11 @@ RW_EXPORT RwList* Load_result_Excel(const RwProgress* progress, const RwList* fi
         if (!project || which == 0)
             return rw::makeList({"导入失败：请选择一个项目"});
         const std::string answer = scoreDatabase().runOr(std::string("导入失败：数据库不可用"), [&](Connection& db) {
+            try {
+                rw::db::keepSafetyCopyOfDatabase("result-import");
+            } catch (const rw::db::Error&) {
+                return std::string("导入失败：无法保留数据库的安全副本");
+            }
             return rw::sco::importResults(db, files, *project, which, progress);
         });
         return rw::makeList({answer});

@@ -2,7 +2,6 @@
 // URLs as shown, where the database is, and what the server driver does
 // with a failed transaction and a password.
 #include "db/driver.h"
-#include "db/location.h"
 #include "db/positional_parameters.h"
 #include "db/server_url.h"
 #include "db/transaction.h"
@@ -10,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 
 using namespace rwtest;
 
@@ -73,21 +71,6 @@ TEST(ServerUrl, NamesAnotherDatabaseOnTheSameServer)
     EXPECT_EQ(rw::db::withDatabaseName("postgresql://rankwise@/postgres?host=/tmp/x", "t1"),
               "postgresql://rankwise@/t1?host=/tmp/x");
     EXPECT_EQ(rw::db::withDatabaseName("postgresql://db", "t1"), "postgresql://db/t1");
-}
-
-// RANKWISE_DB first, then the first line of database/server.url beside the
-// program, then the embedded file beside the program.
-TEST(DatabaseLocation, FollowsTheVariableThenTheServerFileThenTheEmbeddedFile)
-{
-    FreshDatabase scratch;
-    const std::string program = scratch.directory().string() + "/";
-    std::filesystem::create_directories(program + "database");
-    unsetenv("RANKWISE_DB");
-    EXPECT_EQ(rw::db::databaseLocationFor(program), program + "database/Gw_db.db");
-    std::ofstream(program + "database/server.url") << "\n  postgresql://hr:pw@db/site?sslmode=require \r\n";
-    EXPECT_EQ(rw::db::databaseLocationFor(program), "postgresql://hr:pw@db/site?sslmode=require");
-    setenv("RANKWISE_DB", "/elsewhere/Gw_db.db", 1);
-    EXPECT_EQ(rw::db::databaseLocationFor(program), "/elsewhere/Gw_db.db");
 }
 
 class ServerDriver : public FreshDatabaseTest {

@@ -1,5 +1,6 @@
 // Indicator libraries as workbooks: what the window exports imports again
 // into an empty database as the same list.
+#include "db/backup.h"
 #include "fresh_database.h"
 #include "kpi_api.h"
 #include "python_tools.h"
@@ -79,6 +80,11 @@ TEST_P(IndicatorSheets, AnExportImportsIntoAnEmptyDatabaseAsTheSameList)
     ASSERT_EQ(kpi.import(seed, kind(), &progress.ref), 1);
     EXPECT_EQ(progress.total, 4);
     EXPECT_EQ(progress.positions, (std::vector<int>{1, 2, 3, 4}));
+    const auto safety = rw::db::safetyCopies((first.directory() / "safety").string());
+    ASSERT_EQ(safety.size(), onServer() ? 0u : 1u) << "an import keeps a copy of the database first";
+    if (!onServer()) {
+        EXPECT_NE(safety[0].find("indicator-import"), std::string::npos);
+    }
     const Strings original = kpi.list(kind());
     ASSERT_EQ(original.size(), 4u * (second ? 9 : 8));
     EXPECT_EQ(original[3], "250");

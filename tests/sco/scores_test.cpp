@@ -1,5 +1,6 @@
 // The scoring library through its real exports: choices stored per
 // project, judge, object and element; task states; result files.
+#include "db/backup.h"
 #include "db/driver.h"
 #include "emp_api.h"
 #include "fresh_database.h"
@@ -258,6 +259,11 @@ TEST_F(Scores, ResultsScoredOnACopyImportIntoTheMasterAsTheyWere)
     EXPECT_TRUE(stored("甲").empty());
     EXPECT_EQ(sco.import({xls}, project, "1"), Strings{""});
     EXPECT_EQ(stored("甲"), scoredOnCopy);
+    const auto safety = rw::db::safetyCopies((database.directory() / "safety").string());
+    ASSERT_EQ(safety.size(), onServer() ? 0u : 1u) << "an import keeps a copy of the database first";
+    if (!onServer()) {
+        EXPECT_NE(safety[0].find("result-import"), std::string::npos);
+    }
     EXPECT_EQ(state("甲", project), "已完成");
     EXPECT_EQ(sco.import({xlsx, xls}, project, "1"), Strings{""}) << "twice changes nothing";
     EXPECT_EQ(stored("甲"), scoredOnCopy);

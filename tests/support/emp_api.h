@@ -49,6 +49,20 @@ public:
     }
     int sweep() const { return lib.fn<int()>("I_del_bm_and_lb")(); }
 
+    Strings databasePlace() const { return lib.take(lib.fn<RwList*()>("Get_db_place")()); }
+    Strings backupInto(const std::string& folder) const
+    {
+        return lib.take(lib.fn<RwList*(const char*)>("I_backup_db")(folder.c_str()));
+    }
+    Strings backupProblem(const std::string& file) const
+    {
+        return lib.take(lib.fn<RwList*(const char*)>("Get_backup_problem")(file.c_str()));
+    }
+    Strings restoreFrom(const std::string& file) const
+    {
+        return lib.take(lib.fn<RwList*(const char*)>("I_restore_db")(file.c_str()));
+    }
+
     Strings departments() const { return lib.take(lib.fn<RwList*()>("Get_bm_data")()); }
     Strings posts(const std::string& departmentId) const
     {

@@ -6,11 +6,13 @@
 #include "db/backup.h"
 
 #include "db/driver.h"
+#include "db/location.h"
 #include "db/schema.h"
 #include "db/sqlcipher_driver.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -56,6 +58,33 @@ std::string stamp()
 
 } // namespace
 
+namespace {
+
+// Copies every page of `from` into `to` in one step, waiting while other
+// connections hold locks that stand in the way.
+void copyPages(sqlite3* to, sqlite3* from)
+{
+    sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main");
+    if (!backup)
+        throw Error(sqlite3_errmsg(to));
+    // All pages in one step, under one read transaction: in WAL mode the
+    // writers go on meanwhile, and the copy is one moment of the database.
+    // (Copying in small steps would start over after every write of another
+    // program, and never end under a steady writer.)
+    int rc = SQLITE_OK;
+    for (int attempt = 0; attempt < 500; ++attempt) {
+        rc = sqlite3_backup_step(backup, -1);
+        if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
+            break;
+        sqlite3_sleep(20);
+    }
+    sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE)
+        throw Error(sqlite3_errstr(rc));
+}
+
+} // namespace
+
 void backupDatabase(const std::string& source, const std::string& target)
 {
     std::error_code ignored;
@@ -64,23 +93,7 @@ void backupDatabase(const std::string& source, const std::string& target)
     try {
         Handle from = openKeyed(source, SQLITE_OPEN_READONLY);
         Handle to = openKeyed(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-        sqlite3_backup* backup = sqlite3_backup_init(to.get(), "main", from.get(), "main");
-        if (!backup)
-            throw Error(sqlite3_errmsg(to.get()));
-        // All pages in one step, under one read transaction: in WAL mode the
-        // writers go on meanwhile, and the copy is one moment of the
-        // database.  (Copying in small steps would start over after every
-        // write of another program, and never end under a steady writer.)
-        int rc = SQLITE_OK;
-        for (int attempt = 0; attempt < 200; ++attempt) {
-            rc = sqlite3_backup_step(backup, -1);
-            if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
-                break;
-            sqlite3_sleep(20);
-        }
-        sqlite3_backup_finish(backup);
-        if (rc != SQLITE_DONE)
-            throw Error(sqlite3_errstr(rc));
+        copyPages(to.get(), from.get());
         if (sqlite3_exec(to.get(), "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
             throw Error(sqlite3_errmsg(to.get()));
     } catch (...) {
@@ -89,23 +102,70 @@ void backupDatabase(const std::string& source, const std::string& target)
     }
 }
 
+namespace {
+
+// The first column of the first row of a query on the raw handle.
+std::string firstValue(sqlite3* db, const char* sql)
+{
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
+        throw Error(sqlite3_errmsg(db));
+    std::string value;
+    const int rc = sqlite3_step(statement);
+    if (rc == SQLITE_ROW && sqlite3_column_text(statement, 0))
+        value = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        throw Error(sqlite3_errstr(rc));
+    return value;
+}
+
+} // namespace
+
 std::string backupProblem(const std::string& file)
 {
     std::error_code ignored;
     if (!std::filesystem::is_regular_file(file, ignored))
         return "不是文件";
     try {
-        auto db = openSqlcipher(file, kDatabaseKey);
-        auto check = db->prepare("PRAGMA integrity_check");
-        if (!check->step() || check->text(0) != "ok")
+        // Only read: the chosen file stays as it is, journal mode and all.
+        Handle db = openKeyed(file, SQLITE_OPEN_READONLY);
+        if (firstValue(db.get(), "PRAGMA integrity_check") != "ok")
             return "文件已损坏";
-        const int version = schemaVersion(*db);
+        if (firstValue(db.get(), "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'rw_schema'") != "1")
+            return "不是本程序的数据库";
+        const int version = std::atoi(firstValue(db.get(), "SELECT MAX(version) FROM rw_schema").c_str());
         if (version < 1 || version > currentSchemaVersion())
             return "不是本程序的数据库";
         return {};
-    } catch (const Error&) {
-        return "不是本程序的数据库";
+    } catch (const Error& error) {
+        // A page the key does not read is no page of ours; one that breaks
+        // in the middle of the file is damage.
+        return std::string_view(error.what()).find("malformed") != std::string_view::npos ? "文件已损坏"
+                                                                                          : "不是本程序的数据库";
     }
+}
+
+void restoreDatabase(const std::string& backup, const std::string& database)
+{
+    // An earlier version gains the tables added since before it replaces
+    // anything, so that a failing upgrade leaves the database as it was.
+    openDatabase(backup);
+    {
+        Handle from = openKeyed(backup, SQLITE_OPEN_READONLY);
+        Handle to = openKeyed(database, SQLITE_OPEN_READWRITE);
+        // The engine writes the pages as one transaction of the database:
+        // a failure on the way leaves it as it was.
+        copyPages(to.get(), from.get());
+    }
+}
+
+std::string keepSafetyCopyOfDatabase(const std::string& reason)
+{
+    const std::string location = databaseLocation();
+    if (isServerLocation(location))
+        return {};
+    return keepSafetyCopy(location, safetyFolderFor(location), reason);
 }
 
 std::vector<std::string> safetyCopies(const std::string& folder)

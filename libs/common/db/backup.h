@@ -25,6 +25,21 @@ std::string backupProblem(const std::string& file);
 std::string keepSafetyCopy(const std::string& source, const std::string& folder, const std::string& reason,
                            int keep = 10);
 
+// Replaces the contents of `database` with those of `backup` through the
+// engine's backup, so that the connections open on it (every library of a
+// running program keeps one) read the restored data from their next
+// statement on.  `backup` is brought up to the current schema first (it
+// changes: pass a copy of the chosen file), after the caller has checked it
+// with backupProblem().  Throws Error on failure, leaving the database as
+// it was.
+void restoreDatabase(const std::string& backup, const std::string& database);
+
+// Before a change that replaces much of the data (an import, a restore):
+// keeps a safety copy of the database in use, when it is a file, beside it.
+// Answers the copy's path, or empty for a server database.  Throws Error
+// when no copy could be made.
+std::string keepSafetyCopyOfDatabase(const std::string& reason);
+
 // The safety copies in `folder`, oldest first.
 std::vector<std::string> safetyCopies(const std::string& folder);
 
