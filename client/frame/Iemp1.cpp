@@ -108,4 +108,24 @@ bool dc_excel(const rw::client::GridSnapshot& grid, const QString& fileName, con
     return bind<int(const RwGrid*, Text, Text)>(kEmp, "dc_excel")(grid.get(), utf8(fileName), utf8(kind)) != 0;
 }
 
+QStringList Get_db_place()
+{
+    return takeList(kEmp, bind<RwList*()>(kEmp, "Get_db_place")());
+}
+
+QString I_backup_db(const QString& folder)
+{
+    return takeList(kEmp, bind<RwList*(Text)>(kEmp, "I_backup_db")(utf8(folder))).value(0);
+}
+
+QStringList Get_backup_problem(const QString& file)
+{
+    return takeList(kEmp, bind<RwList*(Text)>(kEmp, "Get_backup_problem")(utf8(file)));
+}
+
+QStringList I_restore_db(const QString& file)
+{
+    return takeList(kEmp, bind<RwList*(Text)>(kEmp, "I_restore_db")(utf8(file)));
+}
+
 } // namespace Iemp1

@@ -43,4 +43,14 @@ bool Load_emp_gw_Excel(QPointer<QProgressBar> bar, const QString& fileName, cons
 // Writes the grid (taken when the request started) to a workbook.
 bool dc_excel(const rw::client::GridSnapshot& grid, const QString& fileName, const QString& kind);
 
+// Backups of the database: [kind ("1" a file, "2" a server), where it is,
+// the folder of the safety copies]; empty when the library failed.
+QStringList Get_db_place();
+// The path of the backup written into the folder; empty on failure.
+QString I_backup_db(const QString& folder);
+// [why the file cannot replace the database, empty when it can].
+QStringList Get_backup_problem(const QString& file);
+// ["1", the safety copy of the replaced data] or ["0", why not].
+QStringList I_restore_db(const QString& file);
+
 } // namespace Iemp1

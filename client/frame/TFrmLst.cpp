@@ -3,6 +3,7 @@
 #include "Public_s.h"
 #include "TFrm_p.h"
 #include "artwork.h"
+#include "database_backup.h"
 #include "login_state.h"
 #include "look.h"
 #include "module_windows.h"
@@ -76,6 +77,13 @@ TFrmLst::TFrmLst(QWidget* parent) : QWidget(parent, Qt::Window)
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->hide();
 
+    m_backup = new DatabaseBackup(this);
+    // What the open window shows is no longer the data: it opens afresh.
+    connect(m_backup, &DatabaseBackup::restored, this, [this] {
+        Public_s::Free_dock(Frm_tk);
+        FormShow();
+    });
+
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -135,6 +143,8 @@ QWidget* TFrmLst::buildTopBar()
         connect(button, &QToolButton::clicked, this, handler);
         layout->addWidget(button);
     };
+    command("RzGlyphStatus4", QStringLiteral("备份数据"), QStringLiteral("backup"), &TFrmLst::RzGlyphStatus4Click);
+    command("RzGlyphStatus5", QStringLiteral("恢复数据"), QStringLiteral("restore"), &TFrmLst::RzGlyphStatus5Click);
     command("RzGlyphStatus3", QStringLiteral("密码修改"), QStringLiteral("password"), &TFrmLst::RzGlyphStatus3Click);
     command("RzGlyphStatus1", QStringLiteral("注销"), QStringLiteral("logout"), &TFrmLst::RzGlyphStatus1Click);
     command("RzGlyphStatus2", QStringLiteral("退出"), QStringLiteral("exit"), &TFrmLst::RzGlyphStatus2Click);
@@ -232,6 +242,10 @@ void TFrmLst::showEvent(QShowEvent* event)
 
 void TFrmLst::FormShow()
 {
+    // Only the administrator keeps and restores copies of the data.
+    const bool administrator = Public_s::Trimmed(LoginState::cur_userid).isEmpty();
+    for (const char* name : {"RzGlyphStatus4", "RzGlyphStatus5"})
+        findChild<QWidget*>(QString::fromLatin1(name))->setVisible(administrator);
     if (Public_s::Trimmed(Edit1->text()) != QLatin1String("1")) {
         pp1->hide();
         RzPanel19Click();
@@ -321,6 +335,18 @@ void TFrmLst::RzGlyphStatus3Click()
     auto* dialog = new TFrm_p(this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
+}
+
+void TFrmLst::RzGlyphStatus4Click()
+{
+    if (Public_s::Trimmed(LoginState::cur_userid).isEmpty())
+        m_backup->backup();
+}
+
+void TFrmLst::RzGlyphStatus5Click()
+{
+    if (Public_s::Trimmed(LoginState::cur_userid).isEmpty())
+        m_backup->restore();
 }
 
 void TFrmLst::RzGlyphStatus1Click()

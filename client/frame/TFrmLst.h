@@ -7,6 +7,7 @@
 
 #include <array>
 
+class DatabaseBackup;
 class QLabel;
 class QLineEdit;
 class QSpacerItem;
@@ -37,6 +38,8 @@ public:
     void RzPanel14Click();
     void entryClick(const QString& entryName);
 
+    void RzGlyphStatus4Click(); // 备份数据
+    void RzGlyphStatus5Click(); // 恢复数据
     void RzGlyphStatus3Click(); // 密码修改
     void RzGlyphStatus1Click(); // 注销
     void RzGlyphStatus2Click(); // 退出
@@ -67,4 +70,5 @@ private:
     QSpacerItem* m_gap = nullptr;
     bool m_shown = false;
     bool m_leaving = false;
+    DatabaseBackup* m_backup;
 };

@@ -68,6 +68,22 @@ QPixmap loginBackground(const QSize& size)
     return pixmap;
 }
 
+QPixmap applicationIcon(int size)
+{
+    QPixmap pixmap = canvas(QSize(size, size));
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal s = size;
+    QLinearGradient fill(0, 0, 0, s);
+    fill.setColorAt(0, QColor(0x0B, 0x5C, 0x7A));
+    fill.setColorAt(1, look::kTopBar);
+    p.setBrush(fill);
+    p.setPen(Qt::NoPen);
+    p.drawRoundedRect(QRectF(0, 0, s, s), s * 0.18, s * 0.18);
+    drawMark(p, QRectF(s * 0.2, s * 0.2, s * 0.64, s * 0.6), QColor(0xFA, 0xCA, 0xA3));
+    return pixmap;
+}
+
 QPixmap button(const QSize& size, const QString& caption, bool primary)
 {
     QPixmap pixmap = canvas(size);
@@ -146,6 +162,15 @@ QPixmap icon(const QString& name, const QColor& colour)
     } else if (name == QLatin1String("exit")) {
         p.drawLine(QPointF(4, 4), QPointF(12, 12));
         p.drawLine(QPointF(12, 4), QPointF(4, 12));
+    } else if (name == QLatin1String("backup")) { // a disk with an arrow into it
+        p.drawRoundedRect(QRectF(2, 8, 12, 6), 1.5, 1.5);
+        p.drawLine(QPointF(8, 1.5), QPointF(8, 9));
+        p.drawLine(QPointF(5, 6), QPointF(8, 9));
+        p.drawLine(QPointF(11, 6), QPointF(8, 9));
+    } else if (name == QLatin1String("restore")) { // an arrow turning back
+        p.drawArc(QRectF(3, 3, 10, 10), 90 * 16, -270 * 16);
+        p.drawLine(QPointF(8, 3), QPointF(5, 1));
+        p.drawLine(QPointF(8, 3), QPointF(5, 5.5));
     } else { // an entry
         p.setBrush(colour);
         p.drawPolygon(QPolygonF({QPointF(5, 4), QPointF(11, 8), QPointF(5, 12)}));

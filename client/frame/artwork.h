@@ -12,5 +12,7 @@ QPixmap button(const QSize& size, const QString& caption, bool primary);
 QPixmap logo(const QSize& size);
 QPixmap banner(const QSize& size);
 QPixmap icon(const QString& name, const QColor& colour); // 16 x 16
+// The program's icon: the logo's mark on the top bar's colour, square.
+QPixmap applicationIcon(int size);
 
 } // namespace rw::client::artwork

@@ -123,6 +123,14 @@ QString Messages::saveFileName(QWidget* parent, const QString& caption, const QS
     return QFileDialog::getSaveFileName(parent, caption, proposed, filter, chosenFilter);
 }
 
+QString Messages::existingDirectory(QWidget* parent, const QString& caption)
+{
+    QString name;
+    if (recordHeadless(QStringLiteral("folder"), caption, QString(), nullptr, &name))
+        return name;
+    return QFileDialog::getExistingDirectory(parent, caption);
+}
+
 void Messages::setHeadless(bool headless)
 {
     QMutexLocker lock(&state().mutex);

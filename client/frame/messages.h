@@ -27,9 +27,12 @@ public:
     static QString saveFileName(QWidget* parent, const QString& caption, const QString& filter,
                                 QString* chosenFilter = nullptr, const QString& proposed = QString());
 
+    // A folder; headless, answered from the file names.
+    static QString existingDirectory(QWidget* parent, const QString& caption);
+
     // --- for tests: nothing is shown, everything is recorded ---
     struct Shown {
-        QString kind; // "info", "error", "question", "open", "save"
+        QString kind; // "info", "error", "question", "open", "save", "folder"
         QString title;
         QString text;
     };

@@ -93,7 +93,7 @@ Restored restoreFrom(const std::string& file)
         return {true, kept};
     } catch (const db::Error&) {
         removeStaged();
-        return {false, "恢复失败"};
+        return {false, {}};
     }
 }
 

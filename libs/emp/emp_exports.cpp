@@ -253,7 +253,7 @@ RW_EXPORT RwList* I_restore_db(const char* file)
         return rw::makeList({"0", "不是文件"});
     // Held under the library's lock: no staff call runs meanwhile.
     const rw::emp::Restored restored = staffDatabase().runOr(
-        rw::emp::Restored{false, "恢复失败"}, [&](Connection&) { return rw::emp::restoreFrom(chosen); });
+        rw::emp::Restored{false, {}}, [&](Connection&) { return rw::emp::restoreFrom(chosen); });
     return rw::makeList({restored.done ? "1" : "0", restored.text});
 }
 

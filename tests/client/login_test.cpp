@@ -6,12 +6,16 @@
 #include "TFrm_gw_emp.h"
 #include "TFrm_p.h"
 #include "TFrmlog.h"
+#include "database_backup.h"
 #include "client_support.h"
 #include "emp_api.h"
 #include "login_state.h"
 #include "messages.h"
 #include "program_paths.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -75,6 +79,8 @@ private slots:
 
         QVERIFY(visible(shell, "pp1"));
         QVERIFY(visible(shell, "RzPanel80"));
+        QVERIFY(visible(shell, "RzGlyphStatus4"));
+        QVERIFY(visible(shell, "RzGlyphStatus5"));
         QVERIFY(!visible(shell, "gw_p"));
         QCOMPARE(colour(shell, "RzPanel79"), QString("#FEF4ED"));
         for (const char* other : {"RzPanel81", "RzPanel83", "RzPanel13", "RzPanel21", "RzPanel26"})
@@ -124,6 +130,8 @@ private slots:
         QCOMPARE(LoginState::login_list, (QStringList{QString::fromStdString(staff[0]), "李四", "会计", "财务部", "8001"}));
 
         QVERIFY(!visible(shell, "pp1"));
+        QVERIFY2(!visible(shell, "RzGlyphStatus4"), "backups are the administrator's");
+        QVERIFY(!visible(shell, "RzGlyphStatus5"));
         QVERIFY(visible(shell, "gw_p"));
         QVERIFY(visible(shell, "RzPanel29"));
         for (const char* hidden : {"RzPanel30", "RzPanel23", "RzPanel27"})
@@ -264,6 +272,103 @@ private slots:
         QVERIFY(loginAs("qm470", "qm470"));
         login->shell()->RzGlyphStatus3Click();
         QVERIFY(!login->shell()->findChild<TFrm_p*>());
+    }
+
+    void aBackupIsWrittenAndPutBackThroughTheShell()
+    {
+        rwtest::EmpApi emp;
+        QCOMPARE(emp.addPost("生产部", "主任", "管理类", ""), 1);
+        QVERIFY(loginAs("qm470", "qm470"));
+        TFrmLst* shell = login->shell();
+        QTRY_VERIFY(shell->isEnabled());
+        auto* commands = shell->findChild<DatabaseBackup*>();
+        QVERIFY(commands);
+        const QString folder = QString::fromStdString((state->database.directory() / "备份").string());
+        QVERIFY(QDir().mkpath(folder));
+
+        Messages::setNextFileNames({folder});
+        QSignalSpy finished(commands, &DatabaseBackup::finished);
+        click(shell, "RzGlyphStatus4");
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(finished.takeFirst().first().toBool(), true);
+        QCOMPARE(Messages::shown().value(0).kind, QString("folder"));
+        QCOMPARE(Messages::shown().value(0).title, QString("选择备份文件夹"));
+        const QStringList backups = QDir(folder).entryList({"Rankwise-*.db"}, QDir::Files);
+        QCOMPARE(backups.size(), 1);
+        const QString backup = folder + "/" + backups.first();
+        QCOMPARE(Messages::last().kind, QString("info"));
+        QCOMPARE(Messages::last().text, QString("备份完成！\n备份文件：") + backup);
+
+        QCOMPARE(emp.addPost("质检部", "质检员", "技能类", ""), 1);
+        Messages::clearShown();
+        Messages::setNextFileNames({backup});
+        Messages::setNextAnswers({false});
+        click(shell, "RzGlyphStatus5");
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(finished.takeFirst().first().toBool(), false);
+        QCOMPARE(Messages::last().kind, QString("question"));
+        QCOMPARE(Messages::last().text,
+                 QString("确定用备份“%1”替换当前的全部数据吗？\n当前的数据将先另存为安全副本。").arg(backups.first()));
+        QCOMPARE(emp.departments().size(), 4u); // a No changes nothing
+
+        Messages::clearShown();
+        Messages::setNextFileNames({backup});
+        Messages::setNextAnswers({true});
+        QSignalSpy restored(commands, &DatabaseBackup::restored);
+        click(shell, "RzGlyphStatus5");
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(finished.takeFirst().first().toBool(), true);
+        QCOMPARE(restored.size(), 1);
+        QCOMPARE(emp.departments(), (rwtest::Strings{emp.departments().at(0), "生产部"}));
+        QVERIFY(Messages::last().text.startsWith("数据已恢复！\n原来的数据已另存为："));
+        const QString kept = Messages::last().text.section("：", 1);
+        QVERIFY2(QFileInfo::exists(kept), qPrintable(kept));
+        QVERIFY(shell->dockedWindow()); // the shell opens its first window afresh
+        QVERIFY(shell->isEnabled());
+    }
+
+    void aFileThatIsNoBackupIsRefusedBeforeTheQuestion()
+    {
+        QVERIFY(loginAs("qm470", "qm470"));
+        TFrmLst* shell = login->shell();
+        auto* commands = shell->findChild<DatabaseBackup*>();
+        const QString garbage = QString::fromStdString((state->database.directory() / "notes.db").string());
+        QFile file(garbage);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(8192, 'x'));
+        file.close();
+        Messages::setNextFileNames({garbage});
+        Messages::setNextAnswers({true});
+        QSignalSpy finished(commands, &DatabaseBackup::finished);
+        click(shell, "RzGlyphStatus5");
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(finished.first().first().toBool(), false);
+        QCOMPARE(Messages::last().kind, QString("error"));
+        QCOMPARE(Messages::last().text, QString("不能用此文件恢复：不是本程序的数据库！"));
+        for (const Messages::Shown& shown : Messages::shown())
+            QVERIFY(shown.kind != "question");
+    }
+
+    void aServerDatabaseLeavesBackupsToTheServer()
+    {
+        QVERIFY(loginAs("qm470", "qm470"));
+        TFrmLst* shell = login->shell();
+        QTRY_VERIFY(shell->isEnabled());
+        auto* commands = shell->findChild<DatabaseBackup*>();
+        const QByteArray file = qgetenv("RANKWISE_DB");
+        // Where the data is is read from the location alone: no server needed.
+        qputenv("RANKWISE_DB", "postgresql://hr:secret@db.example.org/rankwise");
+        QSignalSpy finished(commands, &DatabaseBackup::finished);
+        for (const char* command : {"RzGlyphStatus4", "RzGlyphStatus5"}) {
+            Messages::clearShown();
+            click(shell, command);
+            QVERIFY(finished.wait(10000));
+            QCOMPARE(Messages::shown().size(), 1);
+            QCOMPARE(Messages::last().kind, QString("info"));
+            QVERIFY(Messages::last().text.startsWith("数据保存在数据库服务器上，备份由服务器负责"));
+            QVERIFY(Messages::last().text.contains("rankwise-dbcopy"));
+        }
+        qputenv("RANKWISE_DB", file);
     }
 
 private:
