@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 
 using namespace rwtest;
 
@@ -51,7 +52,7 @@ std::vector<Strings> everything()
     return answers;
 }
 
-TEST(CopyToServer, KeepsEveryRecordAndRefusesADatabaseInUse)
+TEST(CopyBetweenFileAndServer, KeepsEveryRecordBothWaysAndRefusesADatabaseInUse)
 {
     if (!onServer())
         GTEST_SKIP() << "runs against a server";
@@ -87,6 +88,23 @@ TEST(CopyToServer, KeepsEveryRecordAndRefusesADatabaseInUse)
     EXPECT_NE(again.text.find("not empty"), std::string::npos) << again.text;
     EXPECT_EQ(again.text.find("Hidden-Word"), std::string::npos) << again.text;
     EXPECT_EQ(emp.departments(), after);
+
+    // And back: the server's records, the new one too, into a new file.
+    const auto serverNow = everything();
+    const std::string back = (server.directory() / "back.db").string();
+    const Output returned = run("'" + appDirectory() + "/rankwise-dbcopy' '" + url + "' '" + back + "'");
+    ASSERT_EQ(returned.exitCode, 0) << returned.text;
+    EXPECT_EQ(returned.text.find("Hidden-Word"), std::string::npos) << returned.text;
+    EXPECT_FALSE(std::filesystem::exists(back + ".partial"));
+    setenv("RANKWISE_DB", back.c_str(), 1);
+    EXPECT_EQ(everything(), serverNow);
+    ASSERT_EQ(emp.addPost("又一部门", "岗位", "新类", ""), 1);
+    const Strings onBack = emp.departments();
+    EXPECT_GT(std::stoll(onBack[onBack.size() - 2]), std::stoll(after[after.size() - 2]));
+    // An existing file is never overwritten.
+    const Output over = run("'" + appDirectory() + "/rankwise-dbcopy' '" + url + "' '" + back + "'");
+    EXPECT_EQ(over.exitCode, 1) << over.text;
+    EXPECT_EQ(emp.departments(), onBack);
 }
 
 TEST(CopyToServer, RefusesWhatIsNoServerOrNoFile)
