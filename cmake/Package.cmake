@@ -1,0 +1,42 @@
+# The Debian package (cpack in build/): the program, its tools and its
+# libraries in /usr/lib/rankwise, the commands on the path, a desktop entry
+# and the icons.  The data never lives in the package's files.
+set(RW_PACKAGE_DIR lib/rankwise)
+install(TARGETS rankwise rankwise-dbcopy rankwise-seed RUNTIME DESTINATION ${RW_PACKAGE_DIR})
+install(TARGETS emp kpi tpl prj sco Iquery LIBRARY DESTINATION ${RW_PACKAGE_DIR}/Sbin)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/installed DESTINATION ${RW_PACKAGE_DIR})
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/rankwise.desktop DESTINATION share/applications)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION share/doc/rankwise)
+install(DIRECTORY ${RW_ICON_DIR}/ DESTINATION share/icons/hicolor)
+
+# The commands as links into the program's directory: the program finds its
+# libraries beside its real path.
+set(links ${CMAKE_BINARY_DIR}/package/bin)
+file(MAKE_DIRECTORY ${links})
+foreach(command rankwise rankwise-dbcopy rankwise-seed)
+  file(CREATE_LINK ../${RW_PACKAGE_DIR}/${command} ${links}/${command} SYMBOLIC)
+  install(FILES ${links}/${command} DESTINATION bin)
+endforeach()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME rankwise)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
+set(CPACK_PACKAGE_CONTACT "Rankwise <support@rankwise.example.com>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "job evaluation and competency assessment")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+  "The administrator records the organisation, keeps indicator libraries, builds\n"
+  "templates and sets up evaluation projects; employees log in as judges and\n"
+  "score; the administrator queries the results.  Data in an encrypted file per\n"
+  "user, or on a PostgreSQL server shared by many PCs.")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://rankwise.example.com/)
+# The shared libraries come from what the binaries link; the window system's
+# plugin and the Chinese font are loaded at run time, so they are named.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-wqy-zenhei")
+set(CPACK_STRIP_FILES ON)
+include(CPack)

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Builds the Debian package from the build tree into a scratch directory and
+# checks what it holds: the files, the commands, the desktop entry and icons,
+# the declared dependencies; unpacked, the program finds its libraries and
+# keeps its data in the user's data directory.
+set -euo pipefail
+build=$1
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+fail() { echo "package: $*" >&2; exit 1; }
+
+(cd "$build" && cpack -B "$scratch/out" >"$scratch/cpack.log" 2>&1) || { cat "$scratch/cpack.log"; fail "cpack failed"; }
+debs=("$scratch"/out/rankwise_*_amd64.deb)
+[[ ${#debs[@]} -eq 1 && -f ${debs[0]} ]] || fail "no rankwise_*_amd64.deb"
+deb=${debs[0]}
+
+# The files, in one directory of their own, and the commands on the path.
+dpkg-deb -c "$deb" | awk '{ print $6 $7 $8 }' | sed 's#^\./#/#' >"$scratch/files"
+for file in /usr/lib/rankwise/rankwise /usr/lib/rankwise/rankwise-dbcopy /usr/lib/rankwise/rankwise-seed \
+    /usr/lib/rankwise/installed /usr/lib/rankwise/Sbin/{emp,kpi,tpl,prj,sco,Iquery}.so \
+    /usr/share/applications/rankwise.desktop /usr/share/doc/rankwise/copyright \
+    /usr/bin/rankwise-\>../lib/rankwise/rankwise /usr/bin/rankwise-dbcopy-\>../lib/rankwise/rankwise-dbcopy; do
+  grep -qxF -- "$file" "$scratch/files" || fail "missing $file"
+done
+for size in 16 22 24 32 48 64 128 256; do
+  grep -qxF "/usr/share/icons/hicolor/${size}x${size}/apps/rankwise.png" "$scratch/files" || fail "no ${size}px icon"
+done
+if grep -E '^/(etc|var|home|opt)/|/database/' "$scratch/files"; then fail "the package holds data or configuration"; fi
+
+# What it needs from Debian.
+depends=$(dpkg-deb -f "$deb" Depends)
+for needed in libqt6widgets6 libqt6charts6 libsqlcipher0 libpq5 libfreexl1 libxlsxwriter4 libzip4 \
+    qt6-qpa-plugins fonts-wqy-zenhei; do
+  [[ $depends == *"$needed"* ]] || fail "Depends lacks $needed: $depends"
+done
+[[ $(dpkg-deb -f "$deb" Package) == rankwise ]] || fail "package name"
+
+root=$scratch/root
+dpkg-deb -x "$deb" "$root"
+
+# The desktop entry and its icons.
+entry=$root/usr/share/applications/rankwise.desktop
+for line in 'Type=Application' 'Name=岗位评估与胜任力测评系统' 'Exec=rankwise' 'Icon=rankwise' 'Terminal=false'; do
+  grep -qxF "$line" "$entry" || fail "desktop entry lacks $line"
+done
+grep -q '^Categories=.*Office;' "$entry" || fail "desktop entry has no Office category"
+if command -v desktop-file-validate >/dev/null; then desktop-file-validate "$entry" || fail "desktop entry invalid"; fi
+/usr/bin/python3 - "$root/usr/share/icons/hicolor" <<'PY' || fail "icons are no PNG of their size"
+import struct, sys
+for size in (16, 22, 24, 32, 48, 64, 128, 256):
+    data = open(f"{sys.argv[1]}/{size}x{size}/apps/rankwise.png", "rb").read(24)
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", size
+    assert struct.unpack(">II", data[16:24]) == (size, size), size
+PY
+
+# Unpacked anywhere, the program finds its six libraries and every library
+# what it links.
+program=$root/usr/lib/rankwise
+"$program/rankwise" --check-libraries >"$scratch/check" || { cat "$scratch/check"; fail "libraries not found"; }
+[[ $(grep -c ': ok$' "$scratch/check") -eq 6 ]] || fail "not six libraries: $(cat "$scratch/check")"
+for elf in "$program"/rankwise "$program"/rankwise-dbcopy "$program"/rankwise-seed "$program"/Sbin/*.so; do
+  if ldd "$elf" | grep -q 'not found'; then fail "$elf: $(ldd "$elf" | grep 'not found')"; fi
+done
+
+# Installed, the data goes to the user's data directory, not the program's.
+home=$scratch/home
+mkdir -p "$home"
+env -u RANKWISE_DB -u XDG_DATA_HOME HOME="$home" "$program/rankwise-seed" -d 1 -p 1 -s 1 -o 0 >/dev/null \
+  || fail "the unpacked seed tool failed"
+[[ -s $home/.local/share/rankwise/database/Gw_db.db ]] || fail "no database in the user's data directory"
+[[ ! -e $program/database ]] || fail "data was written beside the installed program"
+env -u RANKWISE_DB XDG_DATA_HOME="$scratch/xdg" HOME="$home" "$program/rankwise-seed" -d 1 -p 1 -s 1 -o 0 >/dev/null
+[[ -s $scratch/xdg/rankwise/database/Gw_db.db ]] || fail "XDG_DATA_HOME is not followed"
+
+echo "package: $(basename "$deb") ok ($(du -k "$deb" | cut -f1) KB)"
