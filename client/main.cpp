@@ -7,6 +7,9 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QTextStream>
 
 #include <cstring>
@@ -20,6 +23,11 @@ int main(int argc, char** argv)
     }
 
     QApplication app(argc, argv);
+    // Qt's own dialogs (choosing a file or a folder) speak Chinese too.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtTexts);
     rw::client::look::installFontSubstitutes();
     app.setFont(rw::client::look::songti(12));
     app.setWindowIcon(QIcon(rw::client::artwork::applicationIcon(256)));

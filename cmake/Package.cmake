@@ -37,6 +37,6 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://rankwise.example.com/)
 # The shared libraries come from what the binaries link; the window system's
 # plugin and the Chinese font are loaded at run time, so they are named.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-wqy-zenhei")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-wqy-zenhei, qt6-translations-l10n")
 set(CPACK_STRIP_FILES ON)
 include(CPack)
