@@ -10,6 +10,7 @@
 //                                  new databases can be made), judged
 //                                  against the embedded driver
 //   rankwise-bench --server-file F the same, the URL read from file F
+#include "backup_workloads.h"
 #include "bench_support.h"
 #include "kpi_workloads.h"
 #include "load_workloads.h"
@@ -57,6 +58,8 @@ int main(int argc, char** argv)
         rwbench::runProjectWorkloads(options, report);
         rwbench::runScoringWorkloads(options, report);
         rwbench::runStatisticsWorkloads(options, report);
+        // A server's backups are the server's own: no server pass.
+        rwbench::runBackupWorkloads(options, report);
         if (!server.empty()) {
             std::printf("and on the server\n");
             std::fflush(stdout);
