@@ -8,6 +8,7 @@
 #include "db/driver.h"
 #include "db/location.h"
 #include "db/schema.h"
+#include "db/shared_files.h"
 #include "db/sqlcipher_driver.h"
 
 #include <algorithm>
@@ -96,6 +97,7 @@ void backupDatabase(const std::string& source, const std::string& target)
         copyPages(to.get(), from.get());
         if (sqlite3_exec(to.get(), "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
             throw Error(sqlite3_errmsg(to.get()));
+        shareLikeItsFolder(target);
     } catch (...) {
         std::filesystem::remove(target, ignored);
         throw;
@@ -184,7 +186,8 @@ std::vector<std::string> safetyCopies(const std::string& folder)
 std::string keepSafetyCopy(const std::string& source, const std::string& folder, const std::string& reason,
                            int keep)
 {
-    std::filesystem::create_directories(folder);
+    if (std::filesystem::create_directories(folder))
+        shareLikeItsFolder(folder);
     std::string word = reason;
     for (char& c : word)
         if (!std::isalnum(static_cast<unsigned char>(c)))
