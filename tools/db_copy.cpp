@@ -8,7 +8,8 @@
 // database must exist and hold no records (its tables are created when
 // missing); a target file must not exist yet.  Every record is copied with
 // its id, in one transaction, and new records continue after the highest id
-// copied.  The password of the URL is never printed.
+// copied; the source is read as one moment, so programs saving to it wait
+// for the copy.  The password of the URL is never printed.
 #include "db/driver.h"
 #include "db/location.h"
 #include "db/schema.h"
@@ -106,7 +107,10 @@ int copyRecords(Connection& source, Connection& target, const std::vector<Table>
         std::fprintf(stderr, "rankwise-dbcopy: the two databases were made by different versions of the program\n");
         return 1;
     }
-    // Checked under the transaction's lock: no client writes in between.
+    // Both under their transaction's write lock: the source is read as one
+    // moment (programs that save meanwhile wait for the copy), and the
+    // target is checked empty with no client writing in between.
+    rw::db::Transaction reading(source);
     rw::db::Transaction transaction(target);
     for (const Table& table : tables) {
         bool plain = plainName(table.name);
@@ -174,8 +178,10 @@ int toFile(const std::string& url, const std::string& file)
         auto source = rw::db::openDatabase(url);
         auto target = rw::db::openDatabase(partial);
         failed = copyRecords(*source, *target, tablesOf(*target), false, partial);
+        // A file that opens anywhere, on read-only media too: no journal
+        // file beside it.
         if (!failed)
-            target->execute("PRAGMA wal_checkpoint(TRUNCATE)");
+            target->execute("PRAGMA journal_mode=DELETE");
     } catch (...) {
         removePartial();
         throw;

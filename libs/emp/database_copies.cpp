@@ -67,6 +67,39 @@ std::string backupInto(const std::string& folder)
     return target.string();
 }
 
+namespace {
+
+// Removes a file and its journal files when it goes out of scope.
+class ScratchFile {
+public:
+    explicit ScratchFile(fs::path path) : m_path(std::move(path)) {}
+    ~ScratchFile()
+    {
+        std::error_code ignored;
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+            fs::remove(m_path.string() + suffix, ignored);
+    }
+    ScratchFile(const ScratchFile&) = delete;
+    ScratchFile& operator=(const ScratchFile&) = delete;
+    std::string path() const { return m_path.string(); }
+
+private:
+    fs::path m_path;
+};
+
+// What the administrator can do about a restore that failed on the way.
+std::string reasonFor(const std::exception& error)
+{
+    const std::string_view why = error.what();
+    if (why.find("locked") != std::string_view::npos || why.find("busy") != std::string_view::npos)
+        return "数据库正被使用，请稍后再试";
+    if (why.find("full") != std::string_view::npos || why.find("No space") != std::string_view::npos)
+        return "磁盘空间不足";
+    return "无法写入数据库";
+}
+
+} // namespace
+
 Restored restoreFrom(const std::string& file)
 {
     const DatabasePlace place = databasePlace();
@@ -76,24 +109,23 @@ Restored restoreFrom(const std::string& file)
         return {false, "这就是正在使用的数据库"};
     if (std::string problem = db::backupProblem(file); !problem.empty())
         return {false, problem};
-    // The chosen file is read once, into a file of our own beside the
-    // database, before anything changes: it may be a safety copy that the
-    // next one pushes out, or lie on a drive that goes away.
-    const fs::path staged = freeName(fs::path(place.shown).parent_path(), "restoring-" + dateAndTime());
-    const auto removeStaged = [&] {
-        std::error_code ignored;
-        for (const char* suffix : {"", "-wal", "-shm"})
-            fs::remove(staged.string() + suffix, ignored);
-    };
     try {
-        db::backupDatabase(file, staged.string());
-        const std::string kept = db::keepSafetyCopy(place.shown, place.safetyFolder, "restore");
-        db::restoreDatabase(staged.string(), place.shown);
-        removeStaged();
-        return {true, kept};
-    } catch (const db::Error&) {
-        removeStaged();
-        return {false, {}};
+        // The chosen file is read once, into a file of our own beside the
+        // database, and that is what is checked and put back: it may be a
+        // safety copy that the next one pushes out, or lie on a drive that
+        // goes away or changes meanwhile.
+        const ScratchFile staged(freeName(fs::path(place.shown).parent_path(), "restoring-" + dateAndTime()));
+        db::backupDatabase(file, staged.path());
+        if (std::string problem = db::backupProblem(staged.path()); !problem.empty())
+            return {false, problem};
+        db::SafetyCopy kept(place.shown, place.safetyFolder, "restore");
+        db::restoreDatabase(staged.path(), place.shown);
+        kept.keep();
+        return {true, kept.path()};
+    } catch (const std::exception& error) {
+        // The database is as it was; the copy of it made for the restore
+        // went again with `kept`.
+        return {false, reasonFor(error)};
     }
 }
 

@@ -10,6 +10,8 @@
 #include "scores.h"
 #include "util/text.h"
 
+#include <optional>
+
 using rw::arg;
 using rw::db::Connection;
 using rw::sco::Id;
@@ -190,12 +192,17 @@ RW_EXPORT RwList* Load_result_Excel(const RwProgress* progress, const RwList* fi
         if (!project || which == 0)
             return rw::makeList({"导入失败：请选择一个项目"});
         const std::string answer = scoreDatabase().runOr(std::string("导入失败：数据库不可用"), [&](Connection& db) {
+            std::optional<rw::db::SafetyCopy> copy;
             try {
-                rw::db::keepSafetyCopyOfDatabase("result-import");
-            } catch (const rw::db::Error&) {
+                copy.emplace(rw::db::SafetyCopy::ofDatabaseInUse("result-import"));
+            } catch (const std::exception&) {
                 return std::string("导入失败：无法保留数据库的安全副本");
             }
-            return rw::sco::importResults(db, files, *project, which, progress);
+            std::string refused = rw::sco::importResults(db, files, *project, which, progress);
+            // A refused import stored nothing: its copy goes again.
+            if (refused.empty())
+                copy->keep();
+            return refused;
         });
         return rw::makeList({answer});
     } catch (...) {

@@ -22,19 +22,20 @@ TEST(DatabaseLocation, FollowsTheInstallationTheSiteTheServerFileAndTheVariable)
     struct Case {
         const char* what;
         bool installed;
-        bool site;
+        const char* site; // the site configuration's line, "" for none
         const char* serverFileIn; // "", "program", "user", "site"
         const char* expected;     // relative to the scratch directory, or a URL
     } cases[] = {
-        {"build tree", false, false, "", "program/database/Gw_db.db"},
-        {"build tree, site ignored", false, true, "", "program/database/Gw_db.db"},
-        {"build tree with a server", false, false, "program", "postgresql://hr@program/db"},
-        {"installed", true, false, "", "home/rankwise/database/Gw_db.db"},
-        {"installed with a site directory", true, true, "", "site/database/Gw_db.db"},
-        {"installed, server in the user's data", true, false, "user", "postgresql://hr@user/db"},
-        {"installed, server in the site's data", true, true, "site", "postgresql://hr@site/db"},
-        {"installed, server beside the program", true, false, "program", "postgresql://hr@program/db"},
-        {"installed, the site's data is the user's", true, true, "user", "site/database/Gw_db.db"},
+        {"build tree", false, "", "", "program/database/Gw_db.db"},
+        {"build tree, site ignored", false, "ROOT/site", "", "program/database/Gw_db.db"},
+        {"build tree with a server", false, "", "program", "postgresql://hr@program/db"},
+        {"installed", true, "", "", "home/rankwise/database/Gw_db.db"},
+        {"installed with a site directory", true, "ROOT/site", "", "site/database/Gw_db.db"},
+        {"installed, a relative site directory is no site", true, "site", "", "home/rankwise/database/Gw_db.db"},
+        {"installed, server in the user's data", true, "", "user", "postgresql://hr@user/db"},
+        {"installed, server in the site's data", true, "ROOT/site", "site", "postgresql://hr@site/db"},
+        {"installed, server beside the program", true, "", "program", "postgresql://hr@program/db"},
+        {"installed, the site's data is the user's", true, "ROOT/site", "user", "site/database/Gw_db.db"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -45,8 +46,12 @@ TEST(DatabaseLocation, FollowsTheInstallationTheSiteTheServerFileAndTheVariable)
         if (c.installed)
             write(root + "program/installed", "");
         rw::db::DataPlaces places{root + "program", root + "etc/data-dir", root + "home"};
-        if (c.site)
-            write(places.siteConfig, "\n  " + root + "site  \n");
+        if (*c.site) {
+            std::string line = c.site;
+            if (line.rfind("ROOT/", 0) == 0)
+                line = root + line.substr(5);
+            write(places.siteConfig, "\n  " + line + "  \n");
+        }
         const std::string in = c.serverFileIn;
         const std::string dir = in == "user" ? "home/rankwise" : in;
         if (!in.empty())

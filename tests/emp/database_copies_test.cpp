@@ -6,6 +6,7 @@
 #include "db/driver.h"
 #include "db/schema.h"
 #include "emp_api.h"
+#include "kpi_api.h"
 #include "fresh_database.h"
 #include "python_tools.h"
 
@@ -65,11 +66,20 @@ TEST_F(DatabaseCopies, ARestorePutsTheBackupBackAndKeepsTheReplacedData)
     const std::string backup = emp.backupInto(database.directory().string()).at(0);
     ASSERT_EQ(emp.addPost("质检部", "质检员", "技能类", ""), 1);
     ASSERT_EQ(departmentNames(), (Strings{"生产部", "质检部"}));
+    // Another library's connection, open across the restore.
+    KpiApi kpi;
+    KpiApi::Level level;
+    level.dimension = "知识";
+    level.element = "专业";
+    level.level = "1";
+    ASSERT_EQ(kpi.add(level), 1);
+    ASSERT_FALSE(kpi.list("1").empty());
 
     const Strings restored = emp.restoreFrom(backup);
     ASSERT_EQ(restored.size(), 2u);
     EXPECT_EQ(restored[0], "1");
     EXPECT_EQ(departmentNames(), Strings{"生产部"}) << "the library's open connection reads the restored data";
+    EXPECT_TRUE(kpi.list("1").empty()) << "so does every other library's";
     EXPECT_EQ(emp.addPost("销售部", "经理", "管理类", ""), 1) << "and writes on it";
 
     EXPECT_EQ(fs::path(restored[1]).parent_path(), fs::path(path("safety")));
@@ -116,6 +126,20 @@ TEST_F(DatabaseCopies, ARestoreRefusesWhatIsNoWholeRankwiseDatabaseAndChangesNot
     }
     EXPECT_EQ(departmentNames(), Strings{"生产部"});
     EXPECT_TRUE(rw::db::safetyCopies(path("safety")).empty()) << "nothing was replaced, nothing kept";
+}
+
+TEST_F(DatabaseCopies, ARestoreThatFailsOnTheWayLeavesTheDatabaseAndNoScratchFiles)
+{
+    RW_EMBEDDED_ONLY("a server keeps its own backups");
+    ASSERT_EQ(emp.addPost("生产部", "主任", "管理类", ""), 1);
+    const std::string backup = emp.backupInto(database.directory().string()).at(0);
+    ASSERT_EQ(emp.addPost("质检部", "质检员", "技能类", ""), 1);
+    // No safety copy can be made: a file stands where its folder would be.
+    std::ofstream(path("safety")) << "in the way";
+    EXPECT_EQ(emp.restoreFrom(backup), (Strings{"0", "无法写入数据库"}));
+    EXPECT_EQ(departmentNames(), (Strings{"生产部", "质检部"}));
+    for (const auto& entry : fs::directory_iterator(database.directory()))
+        EXPECT_EQ(entry.path().filename().string().rfind("restoring-", 0), std::string::npos) << entry.path();
 }
 
 TEST_F(DatabaseCopies, ABackupOfAnEarlierVersionGainsTheTablesAddedSince)

@@ -1,6 +1,7 @@
 // Indicator libraries as workbooks: what the window exports imports again
 // into an empty database as the same list.
 #include "db/backup.h"
+#include "db/driver.h"
 #include "fresh_database.h"
 #include "kpi_api.h"
 #include "python_tools.h"
@@ -84,6 +85,10 @@ TEST_P(IndicatorSheets, AnExportImportsIntoAnEmptyDatabaseAsTheSameList)
     ASSERT_EQ(safety.size(), onServer() ? 0u : 1u) << "an import keeps a copy of the database first";
     if (!onServer()) {
         EXPECT_NE(safety[0].find("indicator-import"), std::string::npos);
+        auto copy = rw::db::openDatabase(safety[0]);
+        auto levels = copy->prepare("SELECT COUNT(*) FROM gw_srl_Data");
+        ASSERT_TRUE(levels->step());
+        EXPECT_EQ(levels->integer(0), 0) << "the copy holds the data before the import";
     }
     const Strings original = kpi.list(kind());
     ASSERT_EQ(original.size(), 4u * (second ? 9 : 8));

@@ -19,7 +19,8 @@ dpkg-deb -c "$deb" | awk '{ print $6 $7 $8 }' | sed 's#^\./#/#' >"$scratch/files
 for file in /usr/lib/rankwise/rankwise /usr/lib/rankwise/rankwise-dbcopy /usr/lib/rankwise/rankwise-seed \
     /usr/lib/rankwise/installed /usr/lib/rankwise/Sbin/{emp,kpi,tpl,prj,sco,Iquery}.so \
     /usr/share/applications/rankwise.desktop /usr/share/doc/rankwise/copyright \
-    /usr/bin/rankwise-\>../lib/rankwise/rankwise /usr/bin/rankwise-dbcopy-\>../lib/rankwise/rankwise-dbcopy; do
+    /usr/bin/rankwise-\>../lib/rankwise/rankwise /usr/bin/rankwise-dbcopy-\>../lib/rankwise/rankwise-dbcopy \
+    /usr/bin/rankwise-seed-\>../lib/rankwise/rankwise-seed; do
   grep -qxF -- "$file" "$scratch/files" || fail "missing $file"
 done
 for size in 16 22 24 32 48 64 128 256; do
@@ -59,7 +60,8 @@ program=$root/usr/lib/rankwise
 "$program/rankwise" --check-libraries >"$scratch/check" || { cat "$scratch/check"; fail "libraries not found"; }
 [[ $(grep -c ': ok$' "$scratch/check") -eq 6 ]] || fail "not six libraries: $(cat "$scratch/check")"
 for elf in "$program"/rankwise "$program"/rankwise-dbcopy "$program"/rankwise-seed "$program"/Sbin/*.so; do
-  if ldd "$elf" | grep -q 'not found'; then fail "$elf: $(ldd "$elf" | grep 'not found')"; fi
+  linked=$(ldd "$elf") || fail "ldd $elf failed"
+  if grep -q 'not found' <<<"$linked"; then fail "$elf: $(grep 'not found' <<<"$linked")"; fi
 done
 
 # Installed, the data goes to the user's data directory, not the program's

@@ -263,6 +263,10 @@ TEST_F(Scores, ResultsScoredOnACopyImportIntoTheMasterAsTheyWere)
     ASSERT_EQ(safety.size(), onServer() ? 0u : 1u) << "an import keeps a copy of the database first";
     if (!onServer()) {
         EXPECT_NE(safety[0].find("result-import"), std::string::npos);
+        auto before = rw::db::openDatabase(safety[0]);
+        auto choices = before->prepare("SELECT COUNT(*) FROM sco");
+        ASSERT_TRUE(choices->step());
+        EXPECT_EQ(choices->integer(0), 0) << "the copy holds the data before the import";
     }
     EXPECT_EQ(state("甲", project), "已完成");
     EXPECT_EQ(sco.import({xlsx, xls}, project, "1"), Strings{""}) << "twice changes nothing";
@@ -374,6 +378,8 @@ TEST_F(Scores, FilesThatAreNoResultsAreRefused)
     }
     EXPECT_FALSE(sco.import({}, project, "1")[0].empty());
     EXPECT_FALSE(sco.import({staff}, "x", "1")[0].empty());
+    EXPECT_TRUE(rw::db::safetyCopies((database.directory() / "safety").string()).empty())
+        << "a refused import stored nothing and keeps no copy, so it pushes out none";
 }
 
 } // namespace

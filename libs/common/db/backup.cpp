@@ -162,45 +162,92 @@ void restoreDatabase(const std::string& backup, const std::string& database)
     }
 }
 
-std::string keepSafetyCopyOfDatabase(const std::string& reason)
-{
-    const std::string location = databaseLocation();
-    if (isServerLocation(location))
-        return {};
-    return keepSafetyCopy(location, safetyFolderFor(location), reason);
-}
-
 std::vector<std::string> safetyCopies(const std::string& folder)
 {
-    std::vector<std::string> copies;
+    struct Copy {
+        std::filesystem::file_time_type written;
+        std::string path;
+    };
+    std::vector<Copy> copies;
     std::error_code ignored;
     for (const auto& entry : std::filesystem::directory_iterator(folder, ignored))
-        if (entry.is_regular_file() && entry.path().filename().string().rfind(kSafetyPrefix, 0) == 0 &&
+        if (entry.is_regular_file(ignored) && entry.path().filename().string().rfind(kSafetyPrefix, 0) == 0 &&
             entry.path().extension() == ".db")
-            copies.push_back(entry.path().string());
-    // The names begin with the date and time: their order is their age.
-    std::sort(copies.begin(), copies.end());
-    return copies;
+            copies.push_back({entry.last_write_time(ignored), entry.path().string()});
+    std::sort(copies.begin(), copies.end(), [](const Copy& a, const Copy& b) {
+        return a.written != b.written ? a.written < b.written : a.path < b.path;
+    });
+    std::vector<std::string> paths;
+    for (Copy& copy : copies)
+        paths.push_back(std::move(copy.path));
+    return paths;
 }
 
-std::string keepSafetyCopy(const std::string& source, const std::string& folder, const std::string& reason,
-                           int keep)
+SafetyCopy::SafetyCopy(const std::string& source, const std::string& folder, const std::string& reason, int keep)
+    : m_folder(folder), m_keep(std::max(keep, 1))
 {
-    if (std::filesystem::create_directories(folder))
+    std::error_code error;
+    if (std::filesystem::create_directories(folder, error))
         shareLikeItsFolder(folder);
+    if (error)
+        throw Error("cannot make the folder of the safety copies: " + error.message());
     std::string word = reason;
     for (char& c : word)
         if (!std::isalnum(static_cast<unsigned char>(c)))
             c = '-';
-    std::string target = (std::filesystem::path(folder) / (kSafetyPrefix + stamp() + "-" + word + ".db")).string();
+    const std::string target =
+        (std::filesystem::path(folder) / (kSafetyPrefix + stamp() + "-" + word + ".db")).string();
     backupDatabase(source, target);
-    std::vector<std::string> copies = safetyCopies(folder);
-    std::error_code ignored;
-    while (copies.size() > size_t(std::max(keep, 1))) {
-        std::filesystem::remove(copies.front(), ignored);
-        copies.erase(copies.begin());
+    m_path = target;
+}
+
+SafetyCopy SafetyCopy::ofDatabaseInUse(const std::string& reason)
+{
+    const std::string location = databaseLocation();
+    if (isServerLocation(location))
+        return SafetyCopy();
+    return SafetyCopy(location, safetyFolderFor(location), reason);
+}
+
+SafetyCopy::SafetyCopy(SafetyCopy&& other) noexcept
+    : m_path(std::move(other.m_path)), m_folder(std::move(other.m_folder)), m_keep(other.m_keep),
+      m_kept(other.m_kept)
+{
+    other.m_path.clear();
+}
+
+SafetyCopy::~SafetyCopy()
+{
+    if (!m_path.empty() && !m_kept) {
+        std::error_code ignored;
+        std::filesystem::remove(m_path, ignored);
     }
-    return target;
+}
+
+void SafetyCopy::keep()
+{
+    if (m_path.empty() || m_kept)
+        return;
+    m_kept = true;
+    std::vector<std::string> copies = safetyCopies(m_folder);
+    copies.erase(std::remove(copies.begin(), copies.end(), m_path), copies.end());
+    std::error_code ignored;
+    for (size_t i = 0; i + size_t(m_keep) <= copies.size(); ++i)
+        std::filesystem::remove(copies[i], ignored);
+}
+
+std::string keepSafetyCopy(const std::string& source, const std::string& folder, const std::string& reason, int keep)
+{
+    SafetyCopy copy(source, folder, reason, keep);
+    copy.keep();
+    return copy.path();
+}
+
+std::string keepSafetyCopyOfDatabase(const std::string& reason)
+{
+    SafetyCopy copy = SafetyCopy::ofDatabaseInUse(reason);
+    copy.keep();
+    return copy.path();
 }
 
 } // namespace rw::db

@@ -75,7 +75,9 @@ std::string dataDirectory(const DataPlaces& places)
     const std::string program = withSeparator(places.programDir);
     if (!isInstalled(program))
         return program;
-    if (const std::string site = firstLine(places.siteConfig); !site.empty())
+    // Only a full path: a relative one would depend on where the program
+    // happened to be started.
+    if (const std::string site = firstLine(places.siteConfig); !site.empty() && site.front() == '/')
         return withSeparator(site);
     return withSeparator(places.userDataHome) + "rankwise/";
 }

@@ -20,7 +20,7 @@ DataPlaces dataPlaces(const std::string& programDir);
 // the program in a build tree or any writable program directory; for an
 // installed program (one that carries the file `installed`, or whose
 // directory cannot be written) the site-wide directory named by the first
-// line of the site configuration when there is one, otherwise
+// line of the site configuration when there is one (a full path), otherwise
 // <user data home>/rankwise/.
 std::string dataDirectory(const DataPlaces& places);
 
