@@ -23,6 +23,12 @@ const QString kServerBackups =
 
 DatabaseBackup::DatabaseBackup(QWidget* shell) : QObject(shell), m_shell(shell) {}
 
+void DatabaseBackup::failWith(const QString& text)
+{
+    Messages::error(text, kPrompt);
+    emit finished(false);
+}
+
 void DatabaseBackup::backup()
 {
     askPlace(Command::Backup);
@@ -47,9 +53,7 @@ void DatabaseBackup::askPlace(Command command)
                 return;
             }
             if (place->value(0) != QLatin1String("1")) {
-                Messages::error(command == Command::Backup ? QStringLiteral("备份失败！") : QStringLiteral("恢复失败！"),
-                                kPrompt);
-                emit finished(false);
+                failWith(command == Command::Backup ? QStringLiteral("备份失败！") : QStringLiteral("恢复失败！"));
                 return;
             }
             if (command == Command::Backup) {
@@ -80,8 +84,7 @@ void DatabaseBackup::writeBackup()
         .run([written, folder] { *written = Iemp1::I_backup_db(folder); })
         .then([this, written](int) {
             if (written->isEmpty()) {
-                Messages::error(QStringLiteral("备份失败！"), kPrompt);
-                emit finished(false);
+                failWith(QStringLiteral("备份失败！"));
                 return;
             }
             Messages::info(QStringLiteral("备份完成！\n备份文件：%1").arg(*written), kPrompt);
@@ -98,9 +101,7 @@ void DatabaseBackup::checkBackup(const QString& file)
         .run([problem, file] { *problem = Iemp1::Get_backup_problem(file); })
         .then([this, problem, file](int) {
             if (problem->isEmpty() || !problem->first().isEmpty()) {
-                const QString why = problem->value(0, QStringLiteral("无法读取"));
-                Messages::error(QStringLiteral("不能用此文件恢复：%1！").arg(why), kPrompt);
-                emit finished(false);
+                failWith(QStringLiteral("不能用此文件恢复：%1！").arg(problem->value(0, QStringLiteral("无法读取"))));
                 return;
             }
             const QString question = QStringLiteral("确定用备份“%1”替换当前的全部数据吗？\n"
@@ -124,9 +125,7 @@ void DatabaseBackup::putBack(const QString& file)
         .then([this, answer](int) {
             if (answer->value(0) != QLatin1String("1")) {
                 const QString why = answer->value(1);
-                Messages::error(why.isEmpty() ? QStringLiteral("恢复失败！") : QStringLiteral("恢复失败：%1！").arg(why),
-                                kPrompt);
-                emit finished(false);
+                failWith(why.isEmpty() ? QStringLiteral("恢复失败！") : QStringLiteral("恢复失败：%1！").arg(why));
                 return;
             }
             emit restored();

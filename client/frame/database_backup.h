@@ -33,6 +33,7 @@ private:
     void writeBackup();
     void checkBackup(const QString& file);
     void putBack(const QString& file);
+    void failWith(const QString& text);
 
     QPointer<QWidget> m_shell;
 };

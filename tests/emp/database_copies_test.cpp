@@ -26,14 +26,7 @@ protected:
     EmpApi emp;
 
     std::string path(const std::string& name) const { return (database.directory() / name).string(); }
-    Strings departmentNames() const
-    {
-        Strings names;
-        const Strings list = emp.departments();
-        for (size_t i = 1; i < list.size(); i += 2)
-            names.push_back(list[i]);
-        return names;
-    }
+    Strings departmentNames() const { return emp.departmentNames(); }
 };
 
 TEST_F(DatabaseCopies, ABackupGoesToTheChosenFolderNamedWithTheDateAndTime)

@@ -23,14 +23,7 @@ protected:
                 names.push_back(item.text);
         return names;
     }
-    Strings departmentNames() const
-    {
-        Strings names;
-        const Strings list = emp.departments();
-        for (size_t i = 1; i < list.size(); i += 2)
-            names.push_back(list[i]);
-        return names;
-    }
+    Strings departmentNames() const { return emp.departmentNames(); }
     // The post grid as records of 7.
     std::vector<Strings> postRows() const
     {

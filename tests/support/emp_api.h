@@ -64,6 +64,15 @@ public:
     }
 
     Strings departments() const { return lib.take(lib.fn<RwList*()>("Get_bm_data")()); }
+    // The departments' names alone, in the list's order.
+    Strings departmentNames() const
+    {
+        Strings names;
+        const Strings list = departments();
+        for (size_t i = 1; i < list.size(); i += 2)
+            names.push_back(list[i]);
+        return names;
+    }
     Strings posts(const std::string& departmentId) const
     {
         return lib.take(lib.fn<RwList*(const char*)>("Get_gw_data")(departmentId.c_str()));
