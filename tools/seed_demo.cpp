@@ -1,4 +1,5 @@
-// Fills the database beside the program with a demo organisation and, for
+// Fills the program's database (RANKWISE_DB, or where the program keeps its
+// data) with a demo organisation and, for
 // each kind, a scored evaluation, through the libraries' own exports, so the
 // program can be tried (or timed at scale) before any data has been entered
 // by hand.
