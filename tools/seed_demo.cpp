@@ -1,8 +1,7 @@
 // Fills the program's database (RANKWISE_DB, or where the program keeps its
-// data) with a demo organisation and, for
-// each kind, a scored evaluation, through the libraries' own exports, so the
-// program can be tried (or timed at scale) before any data has been entered
-// by hand.
+// data) with a demo organisation and, for each kind, a scored evaluation,
+// through the libraries' own exports, so the program can be tried (or timed
+// at scale) before any data has been entered by hand.
 //
 //   rankwise-seed                      a small demo organisation and evaluations
 //   rankwise-seed -d 50 -p 20 -s 10    50 departments x 20 posts x 10 staff
