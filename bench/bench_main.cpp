@@ -26,6 +26,21 @@
 #include <fstream>
 #include <string>
 
+namespace {
+
+// Every module's workloads, on whichever database the pass uses.
+void runModuleWorkloads(const rwbench::Options& options, rwbench::Report& report)
+{
+    rwbench::runStaffWorkloads(options, report);
+    rwbench::runIndicatorWorkloads(options, report);
+    rwbench::runTemplateWorkloads(options, report);
+    rwbench::runProjectWorkloads(options, report);
+    rwbench::runScoringWorkloads(options, report);
+    rwbench::runStatisticsWorkloads(options, report);
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     rwbench::Options options;
@@ -52,12 +67,7 @@ int main(int argc, char** argv)
     try {
         std::printf("Rankwise benchmark: %s staff\n", rwbench::withThousands(options.staff).c_str());
         std::fflush(stdout);
-        rwbench::runStaffWorkloads(options, report);
-        rwbench::runIndicatorWorkloads(options, report);
-        rwbench::runTemplateWorkloads(options, report);
-        rwbench::runProjectWorkloads(options, report);
-        rwbench::runScoringWorkloads(options, report);
-        rwbench::runStatisticsWorkloads(options, report);
+        runModuleWorkloads(options, report);
         // A server's backups are the server's own: no server pass.
         rwbench::runBackupWorkloads(options, report);
         if (!server.empty()) {
@@ -65,12 +75,7 @@ int main(int argc, char** argv)
             std::fflush(stdout);
             rwbench::useServer(server);
             report.startServerPass();
-            rwbench::runStaffWorkloads(options, report);
-            rwbench::runIndicatorWorkloads(options, report);
-            rwbench::runTemplateWorkloads(options, report);
-            rwbench::runProjectWorkloads(options, report);
-            rwbench::runScoringWorkloads(options, report);
-            rwbench::runStatisticsWorkloads(options, report);
+            runModuleWorkloads(options, report);
             report.endServerPass();
         }
         rwbench::runJudgeLoad(options, report);

@@ -3,6 +3,7 @@
 #include "look.h"
 
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QToolButton>
 #include <QPainterPath>
@@ -22,6 +23,14 @@ void ClickLabel::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         emit clicked();
     QLabel::mouseReleaseEvent(event);
+}
+
+QLineEdit* hiddenField(QWidget* window, const char* name)
+{
+    auto* field = new QLineEdit(window);
+    field->setObjectName(QString::fromLatin1(name));
+    field->hide();
+    return field;
 }
 
 void roundCorners(QWidget* window, int ellipse)

@@ -7,6 +7,7 @@
 
 class QBoxLayout;
 class QHBoxLayout;
+class QLineEdit;
 class QToolButton;
 
 namespace rw::client {
@@ -49,6 +50,10 @@ protected:
 private:
     bool m_mainWindow;
 };
+
+// A hidden text field of the window, named: where the opener writes the
+// window's variant or the record it edits.
+QLineEdit* hiddenField(QWidget* window, const char* name);
 
 // Sets a rounded window region on any window.
 void roundCorners(QWidget* window, int ellipse = 20);

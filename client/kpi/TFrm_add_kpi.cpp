@@ -8,6 +8,7 @@
 #include "messages.h"
 #include "request.h"
 #include "text_limits.h"
+#include "widgets.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -29,15 +30,9 @@ TFrm_add_kpi::TFrm_add_kpi(TFrm_kpi* list) : RoundedDialog(list), m_list(list)
     useDialogLook();
     setFixedSize(520, 500);
 
-    auto hidden = [this](const char* name) {
-        auto* field = new QLineEdit(this);
-        field->setObjectName(QString::fromLatin1(name));
-        field->hide();
-        return field;
-    };
-    txtlb = hidden("txtlb");
-    txta = hidden("txta");
-    txtid = hidden("txtid");
+    txtlb = rw::client::hiddenField(this, "txtlb");
+    txta = rw::client::hiddenField(this, "txta");
+    txtid = rw::client::hiddenField(this, "txtid");
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(20, 16, 20, 14);

@@ -135,16 +135,10 @@ TFrm_add_prj::TFrm_add_prj(TFrmprj* list) : RoundedDialog(list), m_list(list)
     useDialogLook();
     resize(980, 560);
 
-    auto hidden = [this](const char* name) {
-        auto* field = new QLineEdit(this);
-        field->setObjectName(QString::fromLatin1(name));
-        field->hide();
-        return field;
-    };
-    txta = hidden("txta");
-    Edit1 = hidden("Edit1");
-    txtid = hidden("txtid");
-    txttplid = hidden("txttplid");
+    txta = rw::client::hiddenField(this, "txta");
+    Edit1 = rw::client::hiddenField(this, "Edit1");
+    txtid = rw::client::hiddenField(this, "txtid");
+    txttplid = rw::client::hiddenField(this, "txttplid");
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(16, 14, 16, 12);

@@ -9,6 +9,7 @@
 #include "messages.h"
 #include "request.h"
 #include "sco_state.h"
+#include "widgets.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -73,15 +74,9 @@ TFrm_sco_info::TFrm_sco_info(TFrmpg* tasks) : RoundedDialog(tasks), m_tasks(task
     setObjectName(QStringLiteral("Frm_sco_info"));
     useDialogLook();
     setFixedSize(938, 628);
-    auto hidden = [this](const char* name) {
-        auto* field = new QLineEdit(this);
-        field->setObjectName(QString::fromLatin1(name));
-        field->hide();
-        return field;
-    };
-    Edit1 = hidden("Edit1");
-    Edit2 = hidden("Edit2");
-    Edit3 = hidden("Edit3");
+    Edit1 = rw::client::hiddenField(this, "Edit1");
+    Edit2 = rw::client::hiddenField(this, "Edit2");
+    Edit3 = rw::client::hiddenField(this, "Edit3");
 
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(12, 12, 12, 12);

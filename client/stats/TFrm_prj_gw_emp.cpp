@@ -5,6 +5,7 @@
 #include "TFrm_search.h"
 #include "look.h"
 #include "request.h"
+#include "widgets.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -30,15 +31,9 @@ TFrm_prj_gw_emp::TFrm_prj_gw_emp(TFrm_search* search) : QDialog(search), m_searc
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
     setAutoFillBackground(true);
-    auto hidden = [this](const char* name) {
-        auto* field = new QLineEdit(this);
-        field->setObjectName(QString::fromLatin1(name));
-        field->hide();
-        return field;
-    };
-    Edit1 = hidden("Edit1");
-    Edit2 = hidden("Edit2");
-    Edit3 = hidden("Edit3");
+    Edit1 = rw::client::hiddenField(this, "Edit1");
+    Edit2 = rw::client::hiddenField(this, "Edit2");
+    Edit3 = rw::client::hiddenField(this, "Edit3");
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -12,6 +12,7 @@
 #include "request.h"
 #include "search_grid.h"
 #include "wait_panel.h"
+#include "widgets.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -51,14 +52,8 @@ TFrm_search::TFrm_search(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("Frm_search"));
     setAutoFillBackground(true);
     setFont(rw::client::look::songti(12));
-    auto hidden = [this](const char* name) {
-        auto* field = new QLineEdit(this);
-        field->setObjectName(QString::fromLatin1(name));
-        field->hide();
-        return field;
-    };
-    Edit1 = hidden("Edit1");
-    Edit2 = hidden("Edit2");
+    Edit1 = rw::client::hiddenField(this, "Edit1");
+    Edit2 = rw::client::hiddenField(this, "Edit2");
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 6, 8, 6);

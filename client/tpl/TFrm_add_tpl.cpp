@@ -11,6 +11,7 @@
 #include "text_limits.h"
 #include "tpl_state.h"
 #include "wait_panel.h"
+#include "widgets.h"
 
 #include <QGridLayout>
 #include <QHash>
@@ -108,15 +109,9 @@ TFrm_add_tpl::TFrm_add_tpl(TFrm_gw_emp_tpl* list) : RoundedDialog(list), m_list(
     useDialogLook();
     resize(960, 560);
 
-    auto hidden = [this](const char* name) {
-        auto* field = new QLineEdit(this);
-        field->setObjectName(QString::fromLatin1(name));
-        field->hide();
-        return field;
-    };
-    txta = hidden("txta");
-    Edit1 = hidden("Edit1");
-    txtid = hidden("txtid");
+    txta = rw::client::hiddenField(this, "txta");
+    Edit1 = rw::client::hiddenField(this, "Edit1");
+    txtid = rw::client::hiddenField(this, "txtid");
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(16, 14, 16, 12);
