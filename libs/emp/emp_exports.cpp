@@ -104,6 +104,18 @@ RW_EXPORT int I_del_gw_emp(const char* kind, const char* id)
     return staffDatabase().runOr(0, [&](Connection& db) { return rw::emp::deleteRecord(db, which, record) ? 1 : 0; });
 }
 
+// The names of the projects that keep a post ("1") or an employee ("2")
+// from being deleted.
+RW_EXPORT RwList* Get_gw_emp_prj(const char* kind, const char* id)
+{
+    const std::string which = arg(kind);
+    const std::string record = arg(id);
+    const auto number = rw::acceptable({which, record}) ? rw::parseInteger(record) : std::nullopt;
+    if (!number)
+        return rw::makeList({});
+    return listOrEmpty([&](Connection& db) { return rw::emp::projectsUsing(db, which, *number); });
+}
+
 RW_EXPORT int I_del_bm_and_lb()
 {
     return staffDatabase().runOr(0, [](Connection& db) {

@@ -61,25 +61,57 @@ int saveEmployee(Connection& db, const EmployeeInput& in)
     return kSaved;
 }
 
+std::vector<std::string> projectsUsing(Connection& db, const std::string& kind, std::int64_t id)
+{
+    const std::string which = trimmed(kind);
+    std::unique_ptr<db::Statement> query;
+    if (which == "1") {
+        // The post as an evaluated object, or one of its employees (who go
+        // with it) as a judge or an evaluated person.
+        query = db.prepare("SELECT p.prjname FROM prj p WHERE p.id IN ("
+                           "SELECT o.prjid FROM prj_obj o INNER JOIN prj q ON q.id = o.prjid"
+                           " WHERE o.objid = ? AND q.bs = 1"
+                           " UNION SELECT j.prjid FROM yuangong y INNER JOIN prj_judge j ON j.empid = y.id"
+                           " WHERE y.gwid = ?"
+                           " UNION SELECT o.prjid FROM yuangong y INNER JOIN prj_obj o ON o.objid = y.id"
+                           " INNER JOIN prj q ON q.id = o.prjid WHERE y.gwid = ? AND q.bs = 2) ORDER BY p.id");
+        query->bindAll(id, id, id);
+    } else if (which == "2") {
+        query = db.prepare("SELECT p.prjname FROM prj p WHERE p.id IN ("
+                           "SELECT j.prjid FROM prj_judge j WHERE j.empid = ?"
+                           " UNION SELECT o.prjid FROM prj_obj o INNER JOIN prj q ON q.id = o.prjid"
+                           " WHERE o.objid = ? AND q.bs = 2) ORDER BY p.id");
+        query->bindAll(id, id);
+    } else {
+        return {};
+    }
+    std::vector<std::string> names;
+    while (query->step())
+        names.push_back(query->text(0));
+    return names;
+}
+
 bool deleteRecord(Connection& db, const std::string& kind, const std::string& id)
 {
     const auto number = parseInteger(id);
     if (!number)
         return false;
     const std::string which = trimmed(kind);
+    if (which != "1" && which != "2")
+        return false;
+    db::Transaction transaction(db);
+    // What a project evaluates or judges with stays, and with it its scores.
+    if (!projectsUsing(db, which, *number).empty())
+        return false;
     if (which == "1") {
         // Del_gw_row: the post and every employee of it, together.
-        db::Transaction transaction(db);
         db.prepare("DELETE FROM gangwei WHERE id = ?")->bindAll(*number).execute();
         db.prepare("DELETE FROM yuangong WHERE gwid = ?")->bindAll(*number).execute();
-        transaction.commit();
-        return true;
-    }
-    if (which == "2") {
+    } else {
         db.prepare("DELETE FROM yuangong WHERE id = ?")->bindAll(*number).execute();
-        return true;
     }
-    return false;
+    transaction.commit();
+    return true;
 }
 
 void sweepUnused(Connection& db)

@@ -4,7 +4,9 @@
 
 #include "db/driver.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace rw::emp {
 
@@ -24,8 +26,13 @@ struct EmployeeInput {
 int savePost(db::Connection& db, const PostInput& input);
 int saveEmployee(db::Connection& db, const EmployeeInput& input);
 
+// The names of the projects that evaluate the post (kind "1") or the
+// employee ("2"), or that have one of them as a judge; a post counts with
+// its employees, who go with it.
+std::vector<std::string> projectsUsing(db::Connection& db, const std::string& kind, std::int64_t id);
+
 // kind "1" a post with its employees, "2" an employee; true when deleted
-// (or already absent).
+// (or already absent), false, with nothing changed, while a project uses it.
 bool deleteRecord(db::Connection& db, const std::string& kind, const std::string& id);
 
 // Removes departments and categories that nothing refers to any more.

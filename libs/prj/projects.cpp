@@ -119,13 +119,81 @@ FlatList projectMembers(Connection& db, Id project, int selector, int kind)
     return out;
 }
 
+std::optional<std::int64_t> revision(Connection& db, Id project, int kind)
+{
+    auto query = db.prepare("SELECT rev FROM prj WHERE id = ? AND bs = ?");
+    query->bindAll(project, kind);
+    if (!query->step())
+        return std::nullopt;
+    return query->integer(0);
+}
+
+namespace {
+
+// The judges of objects that the project holds now and the assignments no
+// longer do, and who have stored choices there.
+std::vector<Place> scoredPlacesLeaving(Connection& db, Id project, const std::vector<Assignment>& assignments)
+{
+    std::set<Place> staying;
+    for (const Assignment& a : assignments)
+        for (const Judge& judge : a.judges)
+            staying.insert({a.object, judge.id});
+    std::vector<Place> leaving;
+    {
+        auto current = db.prepare("SELECT objid, empid FROM prj_judge WHERE prjid = ? ORDER BY id");
+        current->bindAll(project);
+        while (current->step()) {
+            const Place place{current->integer(0), current->integer(1)};
+            if (!staying.count(place))
+                leaving.push_back(place);
+        }
+    }
+    std::vector<Place> scored;
+    for (const Place& place : leaving) {
+        auto chosen = db.prepare("SELECT id FROM sco WHERE prjid = ? AND empid = ? AND objid = ? LIMIT 1");
+        chosen->bindAll(project, place.second, place.first);
+        if (chosen->step())
+            scored.push_back(place);
+    }
+    return scored;
+}
+
+} // namespace
+
+FlatList scoresLost(Connection& db, Id project, int kind, const std::vector<Assignment>& assignments)
+{
+    FlatList out;
+    if (!revision(db, project, kind))
+        return out;
+    const std::string objectName = kind == 1 ? "SELECT gwname FROM gangwei WHERE id = ?"
+                                             : "SELECT empname FROM yuangong WHERE id = ?";
+    for (const Place& place : scoredPlacesLeaving(db, project, assignments)) {
+        auto object = db.prepare(objectName);
+        object->bindAll(place.first);
+        const std::string objectText = object->step() ? object->text(0) : std::to_string(place.first);
+        auto judge = db.prepare("SELECT empname FROM yuangong WHERE id = ?");
+        judge->bindAll(place.second);
+        const std::string judgeText = judge->step() ? judge->text(0) : std::to_string(place.second);
+        out.insert(out.end(), {std::to_string(place.first), std::to_string(place.second), objectText, judgeText});
+    }
+    return out;
+}
+
 int saveProject(Connection& db, const std::string& name, Id templateId, std::optional<Id> id, int kind,
-                const std::vector<Assignment>& assignments)
+                const std::vector<Assignment>& assignments, const SaveGuard& guard)
 {
     db::Transaction transaction(db);
+    Id oldTemplate = 0;
+    if (id) {
+        auto current = db.prepare("SELECT tplid, rev FROM prj WHERE id = ? AND bs = ?");
+        current->bindAll(*id, kind);
+        if (!current->step())
+            return guard.revision ? kChangedMeanwhile : kFailed;
+        if (guard.revision && current->integer(1) != *guard.revision)
+            return kChangedMeanwhile;
+        oldTemplate = current->integer(0);
+    }
     if (!exists(db, "SELECT id FROM tpl WHERE id = ? AND bs = ?", templateId, kind))
-        return kFailed;
-    if (id && !exists(db, "SELECT id FROM prj WHERE id = ? AND bs = ?", *id, kind))
         return kFailed;
     const char* objectExists = kind == 1 ? "SELECT id FROM gangwei WHERE id = ?" : "SELECT id FROM yuangong WHERE id = ?";
     // Each id is looked up once: a panel judges many objects.
@@ -145,14 +213,21 @@ int saveProject(Connection& db, const std::string& name, Id templateId, std::opt
     }
 
     Id project = 0;
+    std::vector<Place> dropped;
     if (id) {
         project = *id;
-        auto current = db.prepare("SELECT tplid FROM prj WHERE id = ?");
-        current->bindAll(project);
-        const Id oldTemplate = current->step() ? current->integer(0) : 0;
-        if (oldTemplate != templateId && exists(db, "SELECT id FROM sco WHERE prjid = ? LIMIT 1", project))
+        const bool scored = exists(db, "SELECT id FROM sco WHERE prjid = ? LIMIT 1", project);
+        if (oldTemplate != templateId && scored)
             return kTemplateHasScores;
-        db.prepare("UPDATE prj SET prjname = ?, tplid = ? WHERE id = ?")->bindAll(name, templateId, project).execute();
+        if (scored) {
+            dropped = scoredPlacesLeaving(db, project, assignments);
+            for (const Place& place : dropped)
+                if (!guard.mayDrop.count(place))
+                    return kScoresWouldGo;
+        }
+        db.prepare("UPDATE prj SET prjname = ?, tplid = ?, rev = rev + 1 WHERE id = ?")
+            ->bindAll(name, templateId, project)
+            .execute();
     } else {
         db.prepare("INSERT INTO prj (bs, prjname, tplid) VALUES (?, ?, ?)")->bindAll(kind, name, templateId).execute();
         auto made = db.prepare("SELECT id FROM prj WHERE bs = ? AND prjname = ?");
@@ -163,8 +238,8 @@ int saveProject(Connection& db, const std::string& name, Id templateId, std::opt
     }
 
     // The objects and judges are written afresh in the order given; the
-    // choices of a judge who no longer judges an object go with him.  All
-    // or nothing: the changes may travel with the commit.
+    // choices of a judge who leaves an object go only as agreed above.
+    // All or nothing: the changes may travel with the commit.
     db.prepare("DELETE FROM prj_judge WHERE prjid = ?")->bindAll(project).executeLater();
     db.prepare("DELETE FROM prj_obj WHERE prjid = ?")->bindAll(project).executeLater();
     std::int64_t objectOrder = 0;
@@ -178,10 +253,10 @@ int saveProject(Connection& db, const std::string& name, Id templateId, std::opt
                 ->bindAll(project, a.object, judge.id, judge.weight, ++judgeOrder)
                 .executeLater();
     }
-    db.prepare("DELETE FROM sco WHERE prjid = ? AND NOT EXISTS (SELECT 1 FROM prj_judge j"
-               " WHERE j.prjid = sco.prjid AND j.objid = sco.objid AND j.empid = sco.empid)")
-        ->bindAll(project)
-        .executeLater();
+    for (const Place& place : dropped)
+        db.prepare("DELETE FROM sco WHERE prjid = ? AND empid = ? AND objid = ?")
+            ->bindAll(project, place.second, place.first)
+            .executeLater();
     transaction.commit();
     return kDone;
 }

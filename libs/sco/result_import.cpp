@@ -1,7 +1,6 @@
 #include "result_import.h"
 
 #include "db/transaction.h"
-#include "result_file.h"
 #include "scores.h"
 #include "sheet/reader.h"
 
@@ -19,9 +18,15 @@ void report(const RwProgress* progress, void (*RwProgress::*call)(void*, int), i
         (progress->*call)(progress->ctx, value);
 }
 
+std::string refusal(const std::string& file, const std::string& why)
+{
+    return "导入失败，未保存任何结果。文件[" + file + "]：" + why;
+}
+
 using Key = std::pair<Id, Id>; // judge, object
 
-// The file's choices checked against the project; "" when sound.
+// The file's choices checked against the project as it stands; "" when
+// sound, with its levels per judge and object added to `levels`.
 std::string check(db::Connection& db, const std::vector<ResultChoice>& choices, Id project, int kind,
                   const std::map<Id, Id>& elementOf, size_t elementCount, std::map<Key, std::vector<Id>>& levels)
 {
@@ -59,11 +64,47 @@ std::string check(db::Connection& db, const std::vector<ResultChoice>& choices, 
 
 } // namespace
 
-std::string importResults(db::Connection& db, const std::vector<std::string>& files, Id project, int kind,
-                          const RwProgress* progress)
+void reportTotal(const RwProgress* progress, int files)
+{
+    report(progress, &RwProgress::set_total, files + 1);
+}
+
+void reportStored(const RwProgress* progress, int files)
+{
+    report(progress, &RwProgress::set_position, files + 1);
+}
+
+std::string readResults(const std::vector<std::string>& files, std::vector<ReadResults>& read,
+                        const RwProgress* progress)
 {
     if (files.empty())
         return "请选择要导入的文件";
+    read.clear();
+    int position = 0;
+    for (const std::string& file : files) {
+        ReadResults results;
+        results.name = std::filesystem::path(file).filename().string();
+        sheet::Table table;
+        std::string why;
+        if (!sheet::readFirstSheet(file, table, &why))
+            return refusal(results.name, "不是可读的Excel工作簿");
+        auto choices = readResultFile(table, why);
+        if (!choices)
+            return refusal(results.name, why);
+        results.choices = std::move(*choices);
+        read.push_back(std::move(results));
+        report(progress, &RwProgress::set_position, ++position);
+    }
+    return {};
+}
+
+std::string storeResults(db::Connection& db, const std::vector<ReadResults>& files, Id project, int kind)
+{
+    if (files.empty())
+        return "请选择要导入的文件";
+    db::Transaction transaction(db);
+    // The project, its judges and its template as they are now: another
+    // administrator may have changed them while the files were read.
     {
         auto exists = db.prepare("SELECT id FROM prj WHERE id = ? AND bs = ?");
         exists->bindAll(project, kind);
@@ -76,26 +117,12 @@ std::string importResults(db::Connection& db, const std::vector<std::string>& fi
     for (const auto& [level, element] : known)
         allElements.insert(element);
 
-    report(progress, &RwProgress::set_total, static_cast<int>(files.size()) + 1);
     std::map<Key, std::vector<Id>> levels;
-    int position = 0;
-    for (const std::string& file : files) {
-        const std::string name = std::filesystem::path(file).filename().string();
-        auto refused = [&](const std::string& why) { return "导入失败，未保存任何结果。文件[" + name + "]：" + why; };
-        sheet::Table table;
-        std::string why;
-        if (!sheet::readFirstSheet(file, table, &why))
-            return refused("不是可读的Excel工作簿");
-        const auto choices = readResultFile(table, why);
-        if (!choices)
-            return refused(why);
-        why = check(db, *choices, project, kind, elementOf, allElements.size(), levels);
+    for (const ReadResults& file : files) {
+        const std::string why = check(db, file.choices, project, kind, elementOf, allElements.size(), levels);
         if (!why.empty())
-            return refused(why);
-        report(progress, &RwProgress::set_position, ++position);
+            return refusal(file.name, why);
     }
-
-    db::Transaction transaction(db);
     for (const auto& [key, chosen] : levels) {
         db.prepare("DELETE FROM sco WHERE prjid = ? AND empid = ? AND objid = ?")
             ->bindAll(project, key.first, key.second)
@@ -106,7 +133,6 @@ std::string importResults(db::Connection& db, const std::vector<std::string>& fi
                 .executeLater();
     }
     transaction.commit();
-    report(progress, &RwProgress::set_position, ++position);
     return {};
 }
 

@@ -1,9 +1,12 @@
-// Importing judges' result files into a project: every file is checked
-// before anything is stored, then all are stored in one transaction.
+// Importing judges' result files into a project.  The files are read first,
+// with no lock held and nothing open on the database; then, in one short
+// transaction, every file is checked against the project as it stands at
+// that moment and all of them are stored, or none.
 #pragma once
 
 #include "abi/rankwise_abi.h"
 #include "db/driver.h"
+#include "result_file.h"
 
 #include <cstdint>
 #include <string>
@@ -11,9 +14,24 @@
 
 namespace rw::sco {
 
-// "" when every file was stored; otherwise a message naming the file and
-// the reason, and nothing stored.
-std::string importResults(db::Connection& db, const std::vector<std::string>& files, std::int64_t project, int kind,
-                          const RwProgress* progress);
+// A result file as read, its choices not yet checked against the project.
+struct ReadResults {
+    std::string name; // the file's name, for messages
+    std::vector<ResultChoice> choices;
+};
+
+// Reads each file, advancing the progress by one a file; "" when all were
+// read, otherwise a message naming the file and the reason.  Touches no
+// database.
+std::string readResults(const std::vector<std::string>& files, std::vector<ReadResults>& read,
+                        const RwProgress* progress);
+
+// "" when every file's choices were stored; otherwise a message naming the
+// file and the reason, and nothing stored.
+std::string storeResults(db::Connection& db, const std::vector<ReadResults>& files, std::int64_t project, int kind);
+
+// The progress has one step a file and one for storing.
+void reportTotal(const RwProgress* progress, int files);
+void reportStored(const RwProgress* progress, int files);
 
 } // namespace rw::sco

@@ -191,19 +191,26 @@ RW_EXPORT RwList* Load_result_Excel(const RwProgress* progress, const RwList* fi
         const int which = kindOf(kind);
         if (!project || which == 0)
             return rw::makeList({"导入失败：请选择一个项目"});
+        // The files first, with the library free for other calls: a file
+        // that is slow to read holds up nobody else.
+        rw::sco::reportTotal(progress, static_cast<int>(files.size()));
+        std::vector<rw::sco::ReadResults> read;
+        if (std::string refused = rw::sco::readResults(files, read, progress); !refused.empty())
+            return rw::makeList({refused});
+        std::optional<rw::db::SafetyCopy> copy;
+        try {
+            copy.emplace(rw::db::SafetyCopy::ofDatabaseInUse("result-import"));
+        } catch (const std::exception&) {
+            return rw::makeList({"导入失败：无法保留数据库的安全副本"});
+        }
         const std::string answer = scoreDatabase().runOr(std::string("导入失败：数据库不可用"), [&](Connection& db) {
-            std::optional<rw::db::SafetyCopy> copy;
-            try {
-                copy.emplace(rw::db::SafetyCopy::ofDatabaseInUse("result-import"));
-            } catch (const std::exception&) {
-                return std::string("导入失败：无法保留数据库的安全副本");
-            }
-            std::string refused = rw::sco::importResults(db, files, *project, which, progress);
-            // A refused import stored nothing: its copy goes again.
-            if (refused.empty())
-                copy->keep();
-            return refused;
+            return rw::sco::storeResults(db, read, *project, which);
         });
+        // A refused import stored nothing: its copy goes again.
+        if (answer.empty()) {
+            copy->keep();
+            rw::sco::reportStored(progress, static_cast<int>(files.size()));
+        }
         return rw::makeList({answer});
     } catch (...) {
         return rw::makeList({"导入失败"});

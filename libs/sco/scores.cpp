@@ -213,12 +213,18 @@ bool replaceChoices(Connection& db, Id project, Id judge, Id object, int kind, c
         return false;
     const auto known = projectLevels(db, project);
     const std::map<Id, Id> elementOf(known.begin(), known.end());
-    std::set<Id> elements;
+    std::set<Id> elements, allElements;
     for (const Id level : levels) {
         const auto found = elementOf.find(level);
         if (found == elementOf.end() || !elements.insert(found->second).second)
             return false;
     }
+    // One level of every element: a save never leaves an object half
+    // scored, nor erases it.
+    for (const auto& [level, element] : known)
+        allElements.insert(element);
+    if (elements.empty() || elements != allElements)
+        return false;
     // All or nothing: the changes may travel with the commit.
     db.prepare("DELETE FROM sco WHERE prjid = ? AND empid = ? AND objid = ?")
         ->bindAll(project, judge, object)

@@ -40,10 +40,10 @@ FlatList choices(db::Connection& db, Id project, Id judge, int kind);
 // Whether the judge scores the object in that project of that kind.
 bool judges(db::Connection& db, Id project, Id judge, Id object, int kind);
 
-// The object's stored choices replaced by these levels, in one
-// transaction; false (nothing changed) when the judge does not score the
-// object, a level is not of the project's template, or two levels share
-// an element.
+// The object's stored choices replaced by these levels, one of each element
+// of the template, in one transaction; false (nothing changed) when the
+// judge does not score the object, a level is not of the project's
+// template, two levels share an element or an element has none.
 bool replaceChoices(db::Connection& db, Id project, Id judge, Id object, int kind, const std::vector<Id>& levels);
 // Removes the judge's choices for the object.
 bool deleteChoices(db::Connection& db, Id project, Id judge, Id object, int kind);

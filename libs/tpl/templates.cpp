@@ -12,10 +12,45 @@ using db::Connection;
 
 namespace {
 
-bool templateExists(Connection& db, Id id, int kind)
+// What scores rest on: each element's weight and its levels' points, by
+// dimension and element name and by level.
+struct ElementScoring {
+    std::int64_t weight = 0;
+    std::map<std::int64_t, std::int64_t> points; // level -> points
+    bool operator==(const ElementScoring&) const = default;
+};
+using Scoring = std::map<std::pair<std::string, std::string>, ElementScoring>;
+
+Scoring scoringOf(const std::vector<TemplateRow>& rows)
 {
-    auto query = db.prepare("SELECT id FROM tpl WHERE id = ? AND bs = ?");
-    query->bindAll(id, kind);
+    Scoring out;
+    for (const TemplateRow& row : rows) {
+        ElementScoring& element = out[{row.dimension, row.element}];
+        element.weight = row.weight;
+        element.points[row.level] = row.points;
+    }
+    return out;
+}
+
+Scoring storedScoring(Connection& db, Id templateId)
+{
+    Scoring out;
+    auto query = db.prepare("SELECT e.wdname, e.ysname, e.qz, i.jb, i.dz FROM tpl_ys e"
+                            " LEFT JOIN tpl_item i ON i.ysid = e.id WHERE e.tplid = ?");
+    query->bindAll(templateId);
+    while (query->step()) {
+        ElementScoring& element = out[{query->text(0), query->text(1)}];
+        element.weight = query->integer(2);
+        if (!query->isNull(3))
+            element.points[query->integer(3)] = query->integer(4);
+    }
+    return out;
+}
+
+bool hasChoices(Connection& db, Id templateId)
+{
+    auto query = db.prepare("SELECT s.id FROM tpl_item i INNER JOIN sco s ON s.itemid = i.id WHERE i.tplid = ? LIMIT 1");
+    query->bindAll(templateId);
     return query->step();
 }
 
@@ -65,18 +100,36 @@ bool nameIsFree(Connection& db, const std::string& name, std::optional<Id> own, 
     return !query->step();
 }
 
+std::optional<std::int64_t> revision(Connection& db, Id id)
+{
+    auto query = db.prepare("SELECT rev FROM tpl WHERE id = ?");
+    query->bindAll(id);
+    if (!query->step())
+        return std::nullopt;
+    return query->integer(0);
+}
+
 int saveTemplate(Connection& db, const std::string& name, std::optional<Id> id, int kind,
-                 const std::vector<TemplateRow>& rows)
+                 const std::vector<TemplateRow>& rows, std::optional<std::int64_t> loadedRevision)
 {
     db::Transaction transaction(db);
-    if (id && !templateExists(db, *id, kind))
-        return kSaveFailed;
+    if (id) {
+        auto current = db.prepare("SELECT rev FROM tpl WHERE id = ? AND bs = ?");
+        current->bindAll(*id, kind);
+        if (!current->step())
+            return loadedRevision ? kChangedMeanwhile : kSaveFailed;
+        if (loadedRevision && current->integer(0) != *loadedRevision)
+            return kChangedMeanwhile;
+    }
     if (!nameIsFree(db, name, id, kind))
         return kNameTaken;
+    // Scores already given keep the template they were given on.
+    if (id && hasChoices(db, *id) && storedScoring(db, *id) != scoringOf(rows))
+        return kScoredOn;
     Id templateId = 0;
     if (id) {
         templateId = *id;
-        db.prepare("UPDATE tpl SET tplname = ? WHERE id = ?")->bindAll(name, templateId).execute();
+        db.prepare("UPDATE tpl SET tplname = ?, rev = rev + 1 WHERE id = ?")->bindAll(name, templateId).execute();
     } else {
         db.prepare("INSERT INTO tpl (bs, tplname) VALUES (?, ?)")->bindAll(kind, name).execute();
         auto made = db.prepare("SELECT id FROM tpl WHERE bs = ? AND tplname = ?");
@@ -152,17 +205,11 @@ int saveTemplate(Connection& db, const std::string& name, std::optional<Id> id, 
         }
     }
 
-    // Levels and elements the rows no longer hold; a level that stored
-    // choices point at stays, and the save is refused.
-    for (const auto& [key, level] : levels) {
-        if (keptLevels.count(key))
-            continue;
-        auto chosen = db.prepare("SELECT id FROM sco WHERE itemid = ? LIMIT 1");
-        chosen->bindAll(level);
-        if (chosen->step())
-            return kLevelsInUse;
-        db.prepare("DELETE FROM tpl_item WHERE id = ?")->bindAll(level).executeLater();
-    }
+    // Levels and elements the rows no longer hold; none of them carries a
+    // choice, or the save was refused above.
+    for (const auto& [key, level] : levels)
+        if (!keptLevels.count(key))
+            db.prepare("DELETE FROM tpl_item WHERE id = ?")->bindAll(level).executeLater();
     for (const auto& [key, element] : elements)
         if (!keptElements.count(key))
             db.prepare("DELETE FROM tpl_ys WHERE id = ?")->bindAll(element).executeLater();

@@ -15,7 +15,13 @@ using Id = std::int64_t;
 using FlatList = std::vector<std::string>;
 
 // Answers of a save.
-enum SaveResult { kSaveFailed = -1, kNameTaken = 0, kSaved = 1, kLevelsInUse = -2 };
+enum SaveResult {
+    kSaveFailed = -1,
+    kNameTaken = 0,
+    kSaved = 1,
+    kScoredOn = -2,         // it would change what stored choices were scored on
+    kChangedMeanwhile = -3, // saved by someone else since it was loaded, or gone
+};
 // Answers of a delete.
 enum DeleteResult { kDeleteFailed = -1, kTemplateInUse = 0, kDeleted = 1 };
 
@@ -32,12 +38,19 @@ FlatList templateItems(db::Connection& db, int kind, std::optional<Id> only);
 // Whether no other template of the kind has the name.
 bool nameIsFree(db::Connection& db, const std::string& name, std::optional<Id> own, int kind);
 
+// The template's revision, raised by every save; nothing when there is no
+// such template.
+std::optional<std::int64_t> revision(db::Connection& db, Id id);
+
 // Adds (no id) or replaces a template's name and rows in one transaction.
-// Levels that stay (same dimension, element and level) keep their ids; a
-// save that would drop a level stored choices point at is refused
-// (kLevelsInUse) with nothing changed.
+// Levels that stay (same dimension, element and level) keep their ids.
+// Once choices are stored on a template, only its texts (name, definitions,
+// summaries) and its order may change: a save that would change its
+// elements, weights, levels or points is refused (kScoredOn).  With a
+// revision, a save finding the template at another one is refused
+// (kChangedMeanwhile).  Nothing changes when a save is refused.
 int saveTemplate(db::Connection& db, const std::string& name, std::optional<Id> id, int kind,
-                 const std::vector<TemplateRow>& rows);
+                 const std::vector<TemplateRow>& rows, std::optional<std::int64_t> loadedRevision = std::nullopt);
 
 // kTemplateInUse while a project uses it.
 int deleteTemplate(db::Connection& db, Id id);

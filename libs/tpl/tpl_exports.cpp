@@ -8,6 +8,9 @@
 #include "templates.h"
 #include "util/text.h"
 
+#include <cstdint>
+#include <optional>
+
 using rw::arg;
 using rw::db::Connection;
 
@@ -33,6 +36,26 @@ bool optionalId(const std::string& text, std::optional<rw::tpl::Id>& id)
         return true;
     id = rw::parseInteger(value);
     return id.has_value();
+}
+
+int saveGrid(const char* name, const char* templateId, const char* kind, const RwGrid* grid,
+             std::optional<std::int64_t> revision) noexcept
+{
+    try {
+        const std::string nameText = rw::trimmed(arg(name)), idText = arg(templateId), kindText = arg(kind);
+        std::optional<rw::tpl::Id> id;
+        const int which = rw::acceptable({nameText, idText, kindText}) ? rw::parseKind(kindText) : 0;
+        if (which == 0 || nameText.empty() || !optionalId(idText, id) || !grid)
+            return rw::tpl::kSaveFailed;
+        const auto rows = rw::tpl::readTemplateGrid(*grid, which);
+        if (!rows)
+            return rw::tpl::kSaveFailed;
+        return templateDatabase().runOr(int(rw::tpl::kSaveFailed), [&](Connection& db) {
+            return rw::tpl::saveTemplate(db, nameText, id, which, *rows, revision);
+        });
+    } catch (...) {
+        return rw::tpl::kSaveFailed;
+    }
 }
 
 } // namespace
@@ -80,21 +103,31 @@ RW_EXPORT int Check_tplname(const char* name, const char* templateId, const char
 
 RW_EXPORT int I_add_tpl(const char* name, const char* templateId, const char* kind, const RwGrid* grid)
 {
-    try {
-        const std::string nameText = rw::trimmed(arg(name)), idText = arg(templateId), kindText = arg(kind);
-        std::optional<rw::tpl::Id> id;
-        const int which = rw::acceptable({nameText, idText, kindText}) ? rw::parseKind(kindText) : 0;
-        if (which == 0 || nameText.empty() || !optionalId(idText, id) || !grid)
-            return rw::tpl::kSaveFailed;
-        const auto rows = rw::tpl::readTemplateGrid(*grid, which);
-        if (!rows)
-            return rw::tpl::kSaveFailed;
-        return templateDatabase().runOr(int(rw::tpl::kSaveFailed), [&](Connection& db) {
-            return rw::tpl::saveTemplate(db, nameText, id, which, *rows);
-        });
-    } catch (...) {
+    return saveGrid(name, templateId, kind, grid, std::nullopt);
+}
+
+// The editor's save: as I_add_tpl, and refused (-3) unless the template is
+// still at the revision the editor loaded.
+RW_EXPORT int I_add_tpl_rev(const char* name, const char* templateId, const char* kind, const RwGrid* grid,
+                            int revision)
+{
+    if (revision < 0)
         return rw::tpl::kSaveFailed;
-    }
+    return saveGrid(name, templateId, kind, grid, revision);
+}
+
+// The template's revision for the editor to load with; -1 when there is no
+// such template.
+RW_EXPORT int Get_tpl_rev(const char* templateId)
+{
+    const std::string idText = arg(templateId);
+    const auto id = rw::acceptable({idText}) ? rw::parseInteger(idText) : std::nullopt;
+    if (!id)
+        return -1;
+    return templateDatabase().runOr(-1, [&](Connection& db) {
+        const auto found = rw::tpl::revision(db, *id);
+        return found && *found <= INT32_MAX ? static_cast<int>(*found) : -1;
+    });
 }
 
 RW_EXPORT int I_del_tpl(const char* templateId)

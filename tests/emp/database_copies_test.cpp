@@ -142,15 +142,17 @@ TEST_F(DatabaseCopies, ABackupOfAnEarlierVersionGainsTheTablesAddedSince)
     const std::string backup = emp.backupInto(database.directory().string()).at(0);
     {
         auto older = rw::db::openDatabase(backup);
-        for (const char* table : {"prj", "prj_obj", "prj_judge", "sco"})
+        // As the program kept it before templates and projects came.
+        for (const char* table : {"tpl", "tpl_ys", "tpl_item", "prj", "prj_obj", "prj_judge", "sco"})
             older->execute(std::string("DROP TABLE ") + table);
-        older->prepare("UPDATE rw_schema SET version = ?")->bind(1, std::int64_t(rw::db::currentSchemaVersion() - 1)).execute();
+        older->prepare("UPDATE rw_schema SET version = ?")->bind(1, std::int64_t(3)).execute();
     }
     ASSERT_EQ(emp.backupProblem(backup), Strings{""});
     ASSERT_EQ(emp.restoreFrom(backup).at(0), "1");
     auto db = rw::db::openDatabase(database.file());
     EXPECT_EQ(rw::db::schemaVersion(*db), rw::db::currentSchemaVersion());
     EXPECT_NO_THROW(db->execute("SELECT COUNT(*) FROM sco JOIN prj ON prj.id = sco.prjid"));
+    EXPECT_NO_THROW(db->execute("SELECT COUNT(*) FROM tpl JOIN prj ON prj.tplid = tpl.id WHERE tpl.rev = prj.rev"));
     EXPECT_EQ(departmentNames(), Strings{"生产部"});
 }
 

@@ -179,8 +179,14 @@ TEST_F(Projects, ScoresStayWithRenamesAndWeightsAndGoWithTheirJudge)
     ASSERT_EQ(prj.save("新名字", postTemplate, id, "1", changed), 1);
     EXPECT_EQ(choices(), 3u);
 
-    // 甲 leaves 出纳, 会计 leaves the project: their choices go.
-    ASSERT_EQ(prj.save("新名字", postTemplate, id, "1", {post.at("出纳") + "=" + judge("乙", 100)}), 1);
+    // 甲 leaves 出纳, 会计 leaves the project: their choices go once the
+    // save says so.
+    const Strings smaller = {post.at("出纳") + "=" + judge("乙", 100)};
+    EXPECT_EQ(prj.save("新名字", postTemplate, id, "1", smaller), -4);
+    EXPECT_EQ(choices(), 3u);
+    ASSERT_EQ(prj.saveAt("新名字", postTemplate, id, "1", smaller, prj.revision(id, "1"),
+                         {post.at("出纳") + "|" + person.at("甲"), post.at("会计") + "|" + person.at("丙")}),
+              1);
     EXPECT_EQ(choices(), 1u);
 
     // Another template while choices exist: refused, nothing changed.
@@ -192,8 +198,10 @@ TEST_F(Projects, ScoresStayWithRenamesAndWeightsAndGoWithTheirJudge)
     EXPECT_EQ(tpl.remove(postTemplate), 0);
     EXPECT_EQ(tpl.save("岗位模板", postTemplate, "1", {{"维", "要素", "", "1000", "2", "高", "2", ""}}), -2);
     EXPECT_EQ(tpl.items("1").size(), 30u) << "the template keeps both levels";
-    EXPECT_EQ(tpl.save("岗位模板", postTemplate, "1", {{"维", "要素", "", "1000", "1", "低", "5", ""}}), 1)
-        << "dropping the level nobody chose is fine";
+    EXPECT_EQ(tpl.save("岗位模板", postTemplate, "1",
+                       {{"维", "要素", "", "1000", "1", "很低", "1", ""}, {"维", "要素", "", "1000", "2", "高", "2", ""}}),
+              1)
+        << "a definition may change";
 
     // Deleting the project takes its choices along; then the template may go.
     EXPECT_EQ(prj.remove(id, "2"), -1) << "the kind must match";
@@ -204,6 +212,71 @@ TEST_F(Projects, ScoresStayWithRenamesAndWeightsAndGoWithTheirJudge)
     EXPECT_TRUE(prj.judges("1").empty());
     EXPECT_EQ(prj.remove(id, "1"), -1);
     EXPECT_EQ(tpl.remove(postTemplate), 1);
+}
+
+TEST_F(Projects, ASaveOnAnOlderRevisionIsRefusedWithNothingChanged)
+{
+    ASSERT_EQ(prj.save("项目", postTemplate, "", "1", standard()), 1);
+    const std::string id = prj.idOf("项目", "1");
+    const int loaded = prj.revision(id, "1");
+    ASSERT_GE(loaded, 0);
+    EXPECT_EQ(prj.revision(id, "2"), -1) << "the kind must match";
+    EXPECT_EQ(prj.revision("99999", "1"), -1);
+
+    // Administrator B adds 丙 to 出纳, and 丙 scores it.
+    const Strings withBing = {post.at("出纳") + "=" + judge("乙", 40) + "," + judge("甲", 40) + "," + judge("丙", 20),
+                              post.at("会计") + "=" + judge("丙", 100)};
+    ASSERT_EQ(prj.saveAt("项目", postTemplate, id, "1", withBing, loaded), 1);
+    EXPECT_EQ(prj.revision(id, "1"), loaded + 1);
+    choose(id, "丙", post.at("出纳"));
+
+    // Administrator A, still on what he loaded, renames it: refused.
+    EXPECT_EQ(prj.saveAt("改名", postTemplate, id, "1", standard(), loaded), -3);
+    EXPECT_EQ(prj.projects("", "1"), (Strings{id, "项目", postTemplate}));
+    EXPECT_EQ(prj.assignments(id, "1"), withBing);
+    EXPECT_EQ(choices(), 1u);
+    EXPECT_EQ(prj.revision(id, "1"), loaded + 1);
+
+    // A project deleted meanwhile is no place to save to either.
+    EXPECT_EQ(prj.saveAt("项目", postTemplate, "99999", "1", standard(), 0), -3);
+    EXPECT_EQ(prj.saveAt("项目", postTemplate, id, "1", withBing, -1), -1);
+    // A new project has no revision to check.
+    EXPECT_EQ(prj.saveAt("新项目", postTemplate, "", "1", standard(), 0), 1);
+    EXPECT_EQ(prj.revision(prj.idOf("新项目", "1"), "1"), 0);
+}
+
+TEST_F(Projects, AJudgeWithChoicesLeavesOnlyWhenTheSaveSaysSo)
+{
+    ASSERT_EQ(prj.save("项目", postTemplate, "", "1", standard()), 1);
+    const std::string id = prj.idOf("项目", "1");
+    choose(id, "乙", post.at("出纳"));
+    choose(id, "丙", post.at("会计"));
+    const Strings before = prj.assignments(id, "1");
+    // 乙 leaves 出纳; 甲 (no choices) takes his weight.
+    const Strings without = {post.at("出纳") + "=" + judge("甲", 100), post.at("会计") + "=" + judge("丙", 100)};
+    const std::string yi = post.at("出纳") + "|" + person.at("乙");
+
+    EXPECT_EQ(prj.scoresLost(id, "1", without), (Strings{post.at("出纳"), person.at("乙"), "出纳", "乙"}));
+    EXPECT_TRUE(prj.scoresLost(id, "1", standard()).empty());
+    EXPECT_EQ(prj.scoresLost(id, "1", {post.at("出纳") + "=" + judge("乙", 100)}),
+              (Strings{post.at("会计"), person.at("丙"), "会计", "丙"}))
+        << "an object leaving takes its judges along";
+    EXPECT_TRUE(prj.scoresLost(id, "2", without).empty());
+    EXPECT_TRUE(prj.scoresLost("x", "1", without).empty());
+
+    const int revision = prj.revision(id, "1");
+    for (const Strings& allowed : {Strings{}, Strings{post.at("会计") + "|" + person.at("乙")}}) {
+        EXPECT_EQ(prj.saveAt("项目", postTemplate, id, "1", without, revision, allowed), -4);
+        EXPECT_EQ(prj.assignments(id, "1"), before);
+        EXPECT_EQ(choices(), 2u);
+    }
+    EXPECT_EQ(prj.save("项目", postTemplate, id, "1", without), -4) << "the plain save drops nothing either";
+    EXPECT_EQ(prj.saveAt("项目", postTemplate, id, "1", without, revision, {"x|1"}), -1);
+    EXPECT_EQ(prj.revision(id, "1"), revision) << "a refused save is no save";
+
+    ASSERT_EQ(prj.saveAt("项目", postTemplate, id, "1", without, revision, {yi}), 1);
+    EXPECT_EQ(prj.assignments(id, "1"), without);
+    EXPECT_EQ(choices(), 1u) << "丙's choice stays";
 }
 
 TEST_F(Projects, TheScoreLibraryRemovesAProjectsChoices)

@@ -2,94 +2,19 @@
 // project, judge, object and element; task states; result files.
 #include "db/backup.h"
 #include "db/driver.h"
-#include "emp_api.h"
-#include "fresh_database.h"
-#include "prj_api.h"
 #include "python_tools.h"
-#include "sco_api.h"
+#include "score_fixture.h"
 #include "test_controls.h"
-#include "tpl_api.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <thread>
 
 using namespace rwtest;
 
 namespace {
-
-using Strings = ScoApi::Strings;
-
-class Scores : public FreshDatabaseTest {
-public:
-    EmpApi emp;
-    TplApi tpl;
-    PrjApi prj;
-    ScoApi sco;
-    std::map<std::string, std::string> post, person, level; // level: "E1/2" -> id
-    std::string templateId, project, other;
-
-protected:
-    void SetUp() override { build(); }
-
-    void build()
-    {
-        post.clear();
-        person.clear();
-        level.clear();
-        for (const char* name : {"出纳", "会计"})
-            ASSERT_EQ(emp.addPost("财务部", name, "职能类", std::string(name) + "的职责"), 1);
-        for (const char* name : {"甲", "乙", "丙"})
-            ASSERT_EQ(emp.addEmployee("财务部", "会计", name), 1);
-        const Strings posts = emp.registerRows("0", "0", "1");
-        for (size_t i = 0; i + 6 < posts.size(); i += 7)
-            post[posts[i + 2]] = posts[i];
-        const Strings staff = emp.registerRows("0", "0", "2");
-        for (size_t i = 0; i + 8 < staff.size(); i += 9)
-            person[staff[i + 4]] = staff[i];
-        ASSERT_EQ(tpl.save("模板", "", "1",
-                           {{"维一", "E1", "", "600", "1", "无", "0", ""},
-                            {"维一", "E1", "", "600", "2", "有", "10", ""},
-                            {"维二", "E2", "", "400", "1", "低", "5", ""},
-                            {"维二", "E2", "", "400", "2", "高", "20", ""}}),
-                  1);
-        templateId = tpl.idOf("模板", "1");
-        const Strings elements = sco.elements(templateId);
-        const Strings levels = sco.levels(templateId, "1");
-        std::map<std::string, std::string> elementName;
-        for (size_t i = 0; i + 3 < elements.size(); i += 4)
-            elementName[elements[i + 1]] = elements[i + 3];
-        for (size_t i = 0; i + 6 < levels.size(); i += 7)
-            level[elementName[levels[i + 1]] + "/" + levels[i + 3]] = levels[i + 6];
-        ASSERT_EQ(prj.save("项目", templateId, "", "1",
-                           {post["出纳"] + "=甲|" + person["甲"] + "|60,乙|" + person["乙"] + "|40",
-                            post["会计"] + "=甲|" + person["甲"] + "|100"}),
-                  1);
-        ASSERT_EQ(prj.save("另一项目", templateId, "", "1", {post["出纳"] + "=丙|" + person["丙"] + "|100"}), 1);
-        project = prj.idOf("项目", "1");
-        other = prj.idOf("另一项目", "1");
-    }
-    // Stored choices of a judge as "object:level" texts.
-    Strings stored(const std::string& judge, const std::string& in = "")
-    {
-        const Strings list = sco.choices(in.empty() ? project : in, person[judge], "1");
-        Strings out;
-        for (size_t i = 0; i + 4 < list.size(); i += 5)
-            out.push_back(list[i] + ":" + list[i + 3]);
-        return out;
-    }
-    std::string state(const std::string& judge, const std::string& in)
-    {
-        const Strings tasks = sco.tasks("1", judge.empty() ? "" : person[judge]);
-        for (size_t i = 0; i + 3 < tasks.size(); i += 4)
-            if (tasks[i] == in)
-                return tasks[i + 3];
-        return "(none)";
-    }
-};
 
 TEST_F(Scores, TheTemplateAndTheTasksAsTheSheetReadsThem)
 {
@@ -127,20 +52,64 @@ TEST_F(Scores, ASaveReplacesTheObjectsChoicesAsAWhole)
     const Strings records = sco.choices(project, person["甲"], "1");
     EXPECT_EQ(records[4], "10");
     EXPECT_EQ(records[9], "5");
-    ASSERT_EQ(sco.save(project, person["甲"], object, "1", {level["E2/2"]}), 1);
-    EXPECT_EQ(stored("甲"), (Strings{object + ":" + level["E2/2"]}));
-
-    // Refused, and nothing changes: no judge of the object, a level of no
-    // element of the template, two levels of one element, no or an unknown user.
-    EXPECT_EQ(sco.save(project, person["乙"], post["会计"], "1", {level["E1/1"]}), 0);
-    EXPECT_EQ(sco.save(project, person["甲"], object, "1", {"99999"}), 0);
-    EXPECT_EQ(sco.save(project, person["甲"], object, "1", {level["E1/1"], level["E1/2"]}), 0);
-    EXPECT_EQ(sco.save(project, "", object, "1", {level["E1/1"]}), 0);
-    EXPECT_EQ(sco.save(project, "99999", object, "1", {level["E1/1"]}), 0);
-    EXPECT_EQ(sco.save(project, person["甲"], object, "2", {level["E1/1"]}), 0);
-    EXPECT_EQ(stored("甲"), (Strings{object + ":" + level["E2/2"]}));
+    ASSERT_EQ(sco.save(project, person["甲"], object, "1", {level["E2/2"], level["E1/1"]}), 1);
+    EXPECT_EQ(stored("甲"), (Strings{object + ":" + level["E1/1"], object + ":" + level["E2/2"]}));
     EXPECT_TRUE(sco.choices(project, "", "1").empty()) << "no user is not everybody";
 }
+
+// A save that is no complete scoring of the object: answered 0 with the
+// stored choices as they were.
+struct RefusedSave {
+    const char* what;
+    const char* judge;
+    const char* object;
+    const char* kind;
+    std::vector<const char*> levels; // keys of Scores::level, or ids as they are
+    bool nullList = false;
+};
+
+void PrintTo(const RefusedSave& c, std::ostream* out) { *out << c.what; }
+
+const RefusedSave kRefusedSaves[] = {
+    {"no list at all", "甲", "出纳", "1", {}, true},
+    {"an empty list", "甲", "出纳", "1", {}},
+    {"one element of two", "甲", "出纳", "1", {"E2/1"}},
+    {"two levels of one element", "甲", "出纳", "1", {"E1/1", "E1/2"}},
+    {"two levels of one element and the other", "甲", "出纳", "1", {"E1/1", "E1/2", "E2/1"}},
+    {"a level of another template", "甲", "出纳", "1", {"E1/1", "99999"}},
+    {"a level that is no number", "甲", "出纳", "1", {"E1/1", "x"}},
+    {"a judge who does not score the object", "乙", "会计", "1", {"E1/1", "E2/1"}},
+    {"no user", "", "出纳", "1", {"E1/1", "E2/1"}},
+    {"an unknown user", "nobody", "出纳", "1", {"E1/1", "E2/1"}},
+    {"the other kind", "甲", "出纳", "2", {"E1/1", "E2/1"}},
+};
+
+class RefusedSaves : public Scores, public ::testing::WithParamInterface<RefusedSave> {};
+
+TEST_P(RefusedSaves, ChangeNothing)
+{
+    const RefusedSave& c = GetParam();
+    ASSERT_EQ(sco.save(project, person["甲"], post["出纳"], "1", {level["E1/2"], level["E2/1"]}), 1);
+    const Strings before = stored("甲");
+    Strings levels;
+    for (const char* key : c.levels)
+        levels.push_back(level.count(key) ? level[key] : key);
+    const std::string user = std::string(c.judge) == "nobody" ? "99999" : std::string(c.judge).empty() ? "" : person[c.judge];
+    if (c.nullList) {
+        EXPECT_EQ((sco.lib.fn<int(const char*, const char*, const char*, const char*, const RwList*)>("I_save_sco")(
+                      project.c_str(), user.c_str(), post[c.object].c_str(), c.kind, nullptr)),
+                  0);
+    } else {
+        EXPECT_EQ(sco.save(project, user, post[c.object], c.kind, levels), 0);
+    }
+    EXPECT_EQ(stored("甲"), before);
+    EXPECT_TRUE(stored("乙").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, RefusedSaves, ::testing::ValuesIn(kRefusedSaves),
+                         [](const ::testing::TestParamInfo<RefusedSave>& param) {
+                             return "case" + std::to_string(param.index);
+                         });
 
 TEST_F(Scores, TheDeleteThenInsertSequenceStoresExactlyItsLevels)
 {
@@ -171,7 +140,8 @@ TEST_F(Scores, AProjectIsFinishedWhenEveryObjectHasEveryElement)
     EXPECT_EQ(state("甲", project), "未评估");
     ASSERT_EQ(sco.save(project, person["甲"], post["出纳"], "1", {level["E1/1"], level["E2/1"]}), 1);
     EXPECT_EQ(state("甲", project), "评估中");
-    ASSERT_EQ(sco.save(project, person["甲"], post["会计"], "1", {level["E1/1"]}), 1);
+    // Through the sheet's older sequence, one element at a time.
+    ASSERT_EQ(sco.insert(project, person["甲"], level["E1/1"], post["会计"], "1"), 1);
     EXPECT_EQ(state("甲", project), "评估中") << "one element is still open";
     // Complete although worth nothing: 0 + 0.
     executeDirectly(database.file(), "UPDATE tpl_item SET dz = 0");
@@ -273,20 +243,6 @@ TEST_F(Scores, ResultsScoredOnACopyImportIntoTheMasterAsTheyWere)
     EXPECT_EQ(stored("甲"), scoredOnCopy);
 }
 
-// A result file in the export's layout, written by an independent tool.
-std::vector<Strings> resultRows(const std::vector<Strings>& lines)
-{
-    std::vector<Strings> rows = {{"岗位评估结果"}, {"评估项目", "项目", "评估人", "某人"},
-                                 {"序号", "被评估对象", "评估纬度", "评估要素", "级别", "分级定义说明", "点值", "合计", "类别",
-                                  "项目编号", "评估人编号", "对象编号", "要素编号", "级别编号"}};
-    for (const Strings& ids : lines) { // kind, project, judge, object, element, level
-        Strings row = {"1", "对象", "维", "要素", "1", "定义", "0", ""};
-        row.insert(row.end(), ids.begin(), ids.end());
-        rows.push_back(row);
-    }
-    return rows;
-}
-
 struct ImportCase {
     const char* what;
     std::vector<Strings> (*lines)(Scores&); // kind, project, judge, object, element, level
@@ -294,22 +250,6 @@ struct ImportCase {
 };
 
 void PrintTo(const ImportCase& c, std::ostream* out) { *out << c.what; }
-
-std::string elementOf(Scores& t, const std::string& key)
-{
-    const Strings levels = t.sco.levels(t.templateId, "1");
-    for (size_t i = 0; i + 6 < levels.size(); i += 7)
-        if (levels[i + 6] == t.level[key])
-            return levels[i + 1];
-    return "";
-}
-
-std::vector<Strings> complete(Scores& t, const std::string& judge, const std::string& object, const char* kind = "1",
-                              const std::string& project = "")
-{
-    return {{kind, project.empty() ? t.project : project, t.person[judge], object, elementOf(t, "E1/1"), t.level["E1/1"]},
-            {kind, project.empty() ? t.project : project, t.person[judge], object, elementOf(t, "E2/2"), t.level["E2/2"]}};
-}
 
 const ImportCase kRefusedImports[] = {
     {"another project", [](Scores& t) { return complete(t, "丙", t.post["出纳"], "1", t.other); }, "不是所选项目"},

@@ -47,6 +47,11 @@ public:
     {
         return lib.fn<int(const char*, const char*)>("I_del_gw_emp")(kind.c_str(), id.c_str());
     }
+    // The projects that keep a post ("1") or an employee ("2") from going.
+    Strings projectsUsing(const std::string& kind, const std::string& id) const
+    {
+        return lib.take(lib.fn<RwList*(const char*, const char*)>("Get_gw_emp_prj")(kind.c_str(), id.c_str()));
+    }
     int sweep() const { return lib.fn<int()>("I_del_bm_and_lb")(); }
 
     Strings databasePlace() const { return lib.take(lib.fn<RwList*()>("Get_db_place")()); }

@@ -2,6 +2,7 @@
 // turned into vectors.
 #pragma once
 
+#include "abi/list_arg.h"
 #include "library.h"
 
 #include <string>
@@ -17,12 +18,31 @@ public:
     int save(const std::string& name, const std::string& templateId, const std::string& id, const std::string& kind,
              const Strings& assignments) const
     {
-        std::vector<char*> items;
-        for (const std::string& a : assignments)
-            items.push_back(const_cast<char*>(a.c_str()));
-        RwList list{static_cast<int>(items.size()), items.data()};
+        const rw::ListArg list(assignments);
         return lib.fn<int(const char*, const char*, const char*, const char*, const RwList*)>("I_save_prj")(
-            name.c_str(), templateId.c_str(), id.c_str(), kind.c_str(), &list);
+            name.c_str(), templateId.c_str(), id.c_str(), kind.c_str(), list.get());
+    }
+    // The editor's save: at a revision, with the judges of objects
+    // ("object id|judge id") whose stored choices may go.
+    int saveAt(const std::string& name, const std::string& templateId, const std::string& id, const std::string& kind,
+               const Strings& assignments, int revision, const Strings& scoresToDrop = {}) const
+    {
+        const rw::ListArg list(assignments), drop(scoresToDrop);
+        return lib.fn<int(const char*, const char*, const char*, const char*, const RwList*, int, const RwList*)>(
+            "I_save_prj_rev")(name.c_str(), templateId.c_str(), id.c_str(), kind.c_str(), list.get(), revision,
+                              drop.get());
+    }
+    int revision(const std::string& id, const std::string& kind) const
+    {
+        return lib.fn<int(const char*, const char*)>("Get_prj_rev")(id.c_str(), kind.c_str());
+    }
+    // Object id, judge id, object name, judge name of each judge whose
+    // choices a save of these assignments would drop.
+    Strings scoresLost(const std::string& id, const std::string& kind, const Strings& assignments) const
+    {
+        const rw::ListArg list(assignments);
+        return lib.take(lib.fn<RwList*(const char*, const char*, const RwList*)>("Get_prj_sco_lost")(
+            id.c_str(), kind.c_str(), list.get()));
     }
     int remove(const std::string& id, const std::string& kind) const
     {

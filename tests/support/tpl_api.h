@@ -49,6 +49,15 @@ public:
         return lib.fn<int(const char*, const char*, const char*, const RwGrid*)>("I_add_tpl")(name.c_str(), id.c_str(),
                                                                                             kind.c_str(), &g);
     }
+    // The editor's save, at the revision it loaded.
+    int saveAt(const std::string& name, const std::string& id, const std::string& kind, const std::vector<Row>& rows,
+               int revision) const
+    {
+        TestGrid g = grid(rows, kind);
+        return lib.fn<int(const char*, const char*, const char*, const RwGrid*, int)>("I_add_tpl_rev")(
+            name.c_str(), id.c_str(), kind.c_str(), &g.ref, revision);
+    }
+    int revision(const std::string& id) const { return lib.fn<int(const char*)>("Get_tpl_rev")(id.c_str()); }
     int checkName(const std::string& name, const std::string& id, const std::string& kind) const
     {
         return lib.fn<int(const char*, const char*, const char*)>("Check_tplname")(name.c_str(), id.c_str(),

@@ -109,6 +109,17 @@ const std::vector<Migration>& migrations()
              "CREATE UNIQUE INDEX sco_by_choice ON sco (prjid, empid, objid, ysid)",
              "CREATE INDEX sco_by_level ON sco (itemid)",
          }},
+        {6,
+         {
+             // Editors load a project or a template with its revision; a
+             // save made on an older one is refused, so that no editor
+             // writes back what another has changed meanwhile.
+             "ALTER TABLE prj ADD COLUMN rev INTEGER NOT NULL DEFAULT 0",
+             "ALTER TABLE tpl ADD COLUMN rev INTEGER NOT NULL DEFAULT 0",
+             // Whether a post or an employee is an evaluated object of a
+             // project, asked before either is deleted.
+             "CREATE INDEX prj_obj_by_object ON prj_obj (objid)",
+         }},
     };
     return steps;
 }

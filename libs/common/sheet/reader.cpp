@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace rw::sheet {
 
@@ -98,6 +101,27 @@ std::string numberText(double value)
     return std::string(buffer, end);
 }
 
+namespace {
+
+// A descriptor open on a file, closed when it goes.
+class OpenFile {
+public:
+    explicit OpenFile(int fd) : m_fd(fd) {}
+    ~OpenFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    int fd() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+} // namespace
+
 bool readFirstSheet(const std::string& path, Table& table, std::string* error)
 {
     auto fail = [error](const std::string& why) {
@@ -105,23 +129,29 @@ bool readFirstSheet(const std::string& path, Table& table, std::string* error)
             *error = why;
         return false;
     };
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    // Only a regular file is read: a pipe, a device or a folder would wait
+    // for ever or never end.  Opening does not wait (a pipe's open waits for
+    // a writer); the readers then go through this descriptor, so that what
+    // they read is the file that was checked.
+    OpenFile file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (file.fd() < 0)
         return fail("cannot open " + path);
-    char magic[4] = {};
-    in.read(magic, 4);
-    if (in.gcount() < 4)
+    struct stat status {};
+    if (::fstat(file.fd(), &status) != 0 || !S_ISREG(status.st_mode))
+        return fail("not a regular file");
+    unsigned char magic[4] = {};
+    if (::pread(file.fd(), magic, sizeof magic, 0) != static_cast<ssize_t>(sizeof magic))
         return fail("not a workbook");
-    in.close();
+    const std::string through = "/proc/self/fd/" + std::to_string(file.fd());
+    const std::string& readable = ::access(through.c_str(), R_OK) == 0 ? through : path;
 
     table.clear();
     std::string why;
     bool ok = false;
-    if (static_cast<unsigned char>(magic[0]) == 0xD0 && static_cast<unsigned char>(magic[1]) == 0xCF &&
-        static_cast<unsigned char>(magic[2]) == 0x11 && static_cast<unsigned char>(magic[3]) == 0xE0)
-        ok = detail::readXls(path, table, why);
+    if (magic[0] == 0xD0 && magic[1] == 0xCF && magic[2] == 0x11 && magic[3] == 0xE0)
+        ok = detail::readXls(readable, table, why);
     else if (magic[0] == 'P' && magic[1] == 'K' && magic[2] == 3 && magic[3] == 4)
-        ok = detail::readXlsx(path, table, why);
+        ok = detail::readXlsx(readable, table, why);
     else
         return fail("not a workbook");
     if (!ok) {
