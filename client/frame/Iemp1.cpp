@@ -91,6 +91,11 @@ int I_del_gw_emp(const QString& kind, const QString& id)
     return bind<int(Text, Text)>(kEmp, "I_del_gw_emp")(utf8(kind), utf8(id));
 }
 
+QStringList Get_gw_emp_prj(const QString& kind, const QString& id)
+{
+    return takeList(kEmp, bind<RwList*(Text, Text)>(kEmp, "Get_gw_emp_prj")(utf8(kind), utf8(id)));
+}
+
 bool I_del_bm_and_lb()
 {
     return bind<int()>(kEmp, "I_del_bm_and_lb")() != 0;

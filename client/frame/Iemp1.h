@@ -35,6 +35,8 @@ int I_add_gw(const QString& department, const QString& post, const QString& cate
 int I_add_emp(const QString& department, const QString& post, const QString& name, const QString& remark,
               const QString& password, const QString& employeeId, const QString& mode);
 int I_del_gw_emp(const QString& kind, const QString& id);
+// The projects that keep a post ("1") or an employee ("2") from going.
+QStringList Get_gw_emp_prj(const QString& kind, const QString& id);
 bool I_del_bm_and_lb();
 
 // Merges a workbook of posts or staff into the organisation, reporting to

@@ -5,10 +5,13 @@
 #include "TFrm_add_gw_emp.h"
 #include "TFrm_s_gw.h"
 #include "grid.h"
+#include "messages.h"
 #include "org_state.h"
 
 #include <QCloseEvent>
 #include <QLineEdit>
+
+#include <memory>
 
 namespace {
 bool isPosts(const QString& mode) { return mode == QLatin1String("1"); }
@@ -138,8 +141,37 @@ void TFrm_gw_emp::ToolButton3Click()
     std::function<void()> purge;
     if (posts)
         purge = [] { Iemp1::I_del_bm_and_lb(); };
+    // What a project evaluates or judges with stays; the library names the
+    // projects, and the rows left in the grid name the records.
+    auto kept = std::make_shared<QList<std::pair<QString, QStringList>>>();
     deleteSelectedRows(
-        idColumn(), question, [which](const QString& id) { return Iemp1::I_del_gw_emp(which, id) == 1; }, purge);
+        idColumn(), question,
+        [which, kept](const QString& id) {
+            if (Iemp1::I_del_gw_emp(which, id) == 1)
+                return true;
+            const QStringList projects = Iemp1::Get_gw_emp_prj(which, id);
+            if (!projects.isEmpty())
+                kept->append({id, projects});
+            return false;
+        },
+        purge, [this, kept] { namesRecordsInUse(*kept); });
+}
+
+void TFrm_gw_emp::namesRecordsInUse(const QList<std::pair<QString, QStringList>>& kept)
+{
+    if (kept.isEmpty())
+        return;
+    const int nameColumn = isPosts(mode()) ? 1 : 3;
+    QString names;
+    // Bottom row first was how they were deleted; top first reads better.
+    for (auto at = kept.crbegin(); at != kept.crend(); ++at) {
+        const int row = rowOfId(idColumn(), at->first);
+        const QString name = row >= 1 ? Public_s::Trimmed(asg->cell(nameColumn, row)) : at->first;
+        names += QStringLiteral("\r\n") + name + QStringLiteral("（") + at->second.join(QStringLiteral("、")) +
+                 QStringLiteral("）");
+    }
+    rw::client::Messages::info(QStringLiteral("以下人员/岗位已被评估项目使用，不能删除：") + names,
+                               QStringLiteral("系统提示"));
 }
 
 void TFrm_gw_emp::ToolButton4Click()

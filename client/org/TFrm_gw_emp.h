@@ -4,6 +4,11 @@
 
 #include "list_window.h"
 
+#include <QList>
+#include <QStringList>
+
+#include <utility>
+
 // The list window's worker modes.
 namespace Tgw_Thread {
 using namespace rw::client::ListRequest;
@@ -37,4 +42,6 @@ protected:
 private:
     void load();
     int idColumn() const;
+    // Says which records stayed because projects use them: (id, projects).
+    void namesRecordsInUse(const QList<std::pair<QString, QStringList>>& kept);
 };

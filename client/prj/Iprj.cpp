@@ -41,6 +41,26 @@ int I_save_prj(const QString& name, const QString& templateId, const QString& pr
     return save(utf8(name), utf8(templateId), utf8(projectId), utf8(kind), list.get());
 }
 
+int I_save_prj_rev(const QString& name, const QString& templateId, const QString& projectId, const QString& kind,
+                   const QStringList& assignments, int revision, const QStringList& scoresToDrop)
+{
+    auto* save = bind<int(Text, Text, Text, Text, const RwList*, int, const RwList*)>(kPrj, "I_save_prj_rev");
+    rw::client::ListArgument list(assignments), drop(scoresToDrop);
+    return save(utf8(name), utf8(templateId), utf8(projectId), utf8(kind), list.get(), revision, drop.get());
+}
+
+int Get_prj_rev(const QString& projectId, const QString& kind)
+{
+    return bind<int(Text, Text)>(kPrj, "Get_prj_rev")(utf8(projectId), utf8(kind));
+}
+
+QStringList Get_prj_sco_lost(const QString& projectId, const QString& kind, const QStringList& assignments)
+{
+    auto* lost = bind<RwList*(Text, Text, const RwList*)>(kPrj, "Get_prj_sco_lost");
+    rw::client::ListArgument list(assignments);
+    return takeList(kPrj, lost(utf8(projectId), utf8(kind), list.get()));
+}
+
 int I_del_prj(const QString& projectId, const QString& kind)
 {
     return bind<int(Text, Text)>(kPrj, "I_del_prj")(utf8(projectId), utf8(kind));

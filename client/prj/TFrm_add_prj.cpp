@@ -24,6 +24,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <QHash>
+
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -286,27 +289,58 @@ void TFrm_add_prj::showEvent(QShowEvent* event)
     }
     asg4->setRowCount(2);
 
+    load();
+}
+
+void TFrm_add_prj::load()
+{
     const QString which = kind();
-    auto templates = std::make_shared<QStringList>();
+    const QString id = Public_s::Trimmed(txtid->text());
+    auto found = std::make_shared<LoadedProject>();
     rw::client::Request(this, Tadd_prj_Thread::Load)
         .disabling(this)
-        .run([which, templates] { *templates = Itpl::Get_tpl_Bydata(QString(), which); })
-        .then([this, templates](int done) {
-            loaded(*templates);
+        .run([which, id, found] {
+            found->templates = Itpl::Get_tpl_Bydata(QString(), which);
+            if (id.isEmpty())
+                return;
+            // The revision first: what is read after it is at least as new,
+            // so a save on it can never write back anything older.
+            found->revision = Iprj::Get_prj_rev(id, which);
+            found->projects = Iprj::Get_prj_Bydata(QString(), which);
+            found->objects = Iprj::Get_prj_gw_Bydata(which);
+            found->judges = Iprj::Get_prj_emp_Bydata(which);
+        })
+        .then([this, found](int done) {
+            loaded(*found);
             emit requestDone(done);
         })
         .start();
 }
 
-void TFrm_add_prj::loaded(const QStringList& templates)
+void TFrm_add_prj::loaded(const LoadedProject& found)
 {
     const QString project = Public_s::Trimmed(txtid->text());
-    // The project's assignments, rebuilt from the list window's lists.
+    if (!project.isEmpty() && found.revision < 0) {
+        Messages::info(QStringLiteral("该项目已不存在，可能已被其他人删除！"), kSystem);
+        if (m_list)
+            m_list->refresh();
+        reject();
+        return;
+    }
+    m_revision = std::max(found.revision, 0);
+    // The name and template as stored now.
+    for (int at = 0; at + 3 <= found.projects.size(); at += 3) {
+        if (Public_s::Trimmed(found.projects[at]) == project) {
+            RzEdit1->setText(found.projects[at + 1]);
+            txttplid->setText(Public_s::Trimmed(found.projects[at + 2]));
+        }
+    }
+    // The project's assignments, rebuilt from its objects and judges.
     assign_list.clear();
     QList<std::pair<QString, QString>> objects;
     if (!project.isEmpty()) {
-        const QStringList& objectList = PrjState::prj_obj_list;
-        const QStringList& judgeList = PrjState::prj_judge_list;
+        const QStringList& objectList = found.objects;
+        const QStringList& judgeList = found.judges;
         for (int o = 0; o + 3 <= objectList.size(); o += 3) {
             if (Public_s::Trimmed(objectList[o]) != project)
                 continue;
@@ -321,6 +355,7 @@ void TFrm_add_prj::loaded(const QStringList& templates)
         }
     }
 
+    const QStringList& templates = found.templates;
     Public_s::Clear_asg(asg3, 2);
     if (!templates.isEmpty() && !Public_s::Trimmed(templates.first()).isEmpty()) {
         for (int at = 0; at + 2 <= templates.size(); at += 2) {
@@ -338,6 +373,7 @@ void TFrm_add_prj::loaded(const QStringList& templates)
 
     {
         const QSignalBlocker quiet(rb1);
+        rb1->clear();
         for (const auto& [name, id] : objects) {
             auto* item = new QListWidgetItem(name, rb1);
             item->setData(Qt::UserRole, id);
@@ -346,6 +382,8 @@ void TFrm_add_prj::loaded(const QStringList& templates)
         if (rb1->count() > 0)
             rb1->setCurrentRow(0);
     }
+    if (rb1->count() == 0)
+        Public_s::Clear_asg(asg2, 2);
     showJudgesOfSelection();
 }
 
@@ -556,21 +594,68 @@ void TFrm_add_prj::RzGlyphStatus3Click()
         return;
     if (!Public_s::Msg_yes(QStringLiteral("确定要保存吗？"), kSystem))
         return;
+    save({});
+}
+
+void TFrm_add_prj::save(const QStringList& scoresToDrop)
+{
     const QString name = Public_s::Trimmed(RzEdit1->text());
     const QString templateId = Public_s::Trimmed(asg3->cell(1, asg3->currentRowNumber()));
     const QString id = Public_s::Trimmed(txtid->text());
     const QString which = kind();
     const QStringList assignments = assign_list;
+    const int revision = m_revision;
+    // Until the administrator has agreed to what goes, the library is asked
+    // first whose stored choices the save would drop.
+    const bool askFirst = !id.isEmpty() && scoresToDrop.isEmpty();
+    auto lost = std::make_shared<QStringList>();
     PrjState::save_prj_ret = -1;
     // The editor waits for its save: nothing changes the list meanwhile.
     rw::client::Request(this, Tadd_prj_Thread::Save)
         .disabling(this)
-        .run([=] { PrjState::save_prj_ret = Iprj::I_save_prj(name, templateId, id, which, assignments); })
-        .then([this](int done) {
-            saved();
+        .run([=] {
+            if (askFirst) {
+                // A project changed meanwhile is reloaded, not asked about.
+                if (Iprj::Get_prj_rev(id, which) != revision) {
+                    PrjState::save_prj_ret = -3;
+                    return;
+                }
+                *lost = Iprj::Get_prj_sco_lost(id, which, assignments);
+                if (!lost->isEmpty())
+                    return;
+            }
+            PrjState::save_prj_ret =
+                Iprj::I_save_prj_rev(name, templateId, id, which, assignments, revision, scoresToDrop);
+        })
+        .then([this, lost](int done) {
+            if (lost->isEmpty())
+                saved();
+            else
+                confirmScoresLost(*lost);
             emit requestDone(done);
         })
         .start();
+}
+
+void TFrm_add_prj::confirmScoresLost(const QStringList& lost)
+{
+    // Records: object id, judge id, object name, judge name; the judges
+    // named per object.
+    QStringList order, places;
+    QHash<QString, QStringList> judgesOf;
+    for (int at = 0; at + 4 <= lost.size(); at += 4) {
+        const QString object = lost[at + 2];
+        if (!judgesOf.contains(object))
+            order.append(object);
+        judgesOf[object].append(lost[at + 3]);
+        places.append(Public_s::Trimmed(lost[at]) + QLatin1Char('|') + Public_s::Trimmed(lost[at + 1]));
+    }
+    QString names;
+    for (const QString& object : order)
+        names += QStringLiteral("\r\n") + objectWord() + QStringLiteral("[") + object + QStringLiteral("]：") +
+                 judgesOf.value(object).join(QStringLiteral("、"));
+    if (Public_s::Msg_yes(QStringLiteral("以下评委/对象已有评分，保存后其评分将被删除，确定吗？") + names, kSystem))
+        save(places);
 }
 
 void TFrm_add_prj::saved()
@@ -587,6 +672,15 @@ void TFrm_add_prj::saved()
         return;
     case -2:
         Messages::info(QStringLiteral("项目已有评分，不能更换模板！"), kSystem);
+        return;
+    case -3:
+        Messages::info(QStringLiteral("项目已被其他人修改，请重新打开后再保存！"), kSystem);
+        if (Public_s::Msg_yes(QStringLiteral("是否放弃本次修改，重新加载该项目？"), kSystem))
+            load();
+        return;
+    case -4:
+        // Someone scored meanwhile: ask again about what would go now.
+        save({});
         return;
     default:
         Messages::info(QStringLiteral("项目保存失败！"), kSystem);

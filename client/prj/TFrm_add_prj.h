@@ -73,15 +73,27 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // What the editor loads, the project's revision first.
+    struct LoadedProject {
+        QStringList templates;
+        int revision = -1;
+        QStringList projects, objects, judges;
+    };
+
     QString kind() const;
     QString objectWord() const;
+    void load();
     QStringList selectedObjects() const;
     void weightEdited(int row, const QString& weight);
     void openPicker(const QString& mode, bool selectAll);
-    void loaded(const QStringList& templates);
+    void loaded(const LoadedProject& found);
     void fillPreview(const QStringList& records);
     void selectOnly(const QString& object);
     bool check();
+    // Saves; scoresToDrop names the judges of objects ("object id|judge id")
+    // whose stored choices the administrator agreed may go.
+    void save(const QStringList& scoresToDrop);
+    void confirmScoresLost(const QStringList& lost);
     void saved();
 
     QPointer<TFrmprj> m_list;
@@ -89,4 +101,5 @@ private:
     QWidget* m_judgePane;
     QStyledItemDelegate* m_weights;
     bool m_shown = false;
+    int m_revision = 0; // of the project as loaded
 };

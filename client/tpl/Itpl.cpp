@@ -40,6 +40,18 @@ int I_add_tpl(const QString& name, const QString& templateId, const QString& kin
                                                                         grid.get());
 }
 
+int I_add_tpl_rev(const QString& name, const QString& templateId, const QString& kind,
+                  const rw::client::GridSnapshot& grid, int revision)
+{
+    return bind<int(Text, Text, Text, const RwGrid*, int)>(kTpl, "I_add_tpl_rev")(utf8(name), utf8(templateId),
+                                                                                 utf8(kind), grid.get(), revision);
+}
+
+int Get_tpl_rev(const QString& templateId)
+{
+    return bind<int(Text)>(kTpl, "Get_tpl_rev")(utf8(templateId));
+}
+
 int I_del_tpl(const QString& templateId)
 {
     return bind<int(Text)>(kTpl, "I_del_tpl")(utf8(templateId));

@@ -165,6 +165,10 @@ TFrm_add_tpl::TFrm_add_tpl(TFrm_gw_emp_tpl* list) : RoundedDialog(list), m_list(
     QHBoxLayout* buttons = buttonRow();
     connect(addButton(buttons, "RzGlyphStatus3", QStringLiteral("保存")), &QToolButton::clicked, this,
             &TFrm_add_tpl::RzGlyphStatus3Click);
+    // A changed copy under a new name, for a template that scores rest on.
+    RzGlyphStatus4 = addButton(buttons, "RzGlyphStatus4", QStringLiteral("另存为"));
+    connect(RzGlyphStatus4, &QToolButton::clicked, this, &TFrm_add_tpl::saveAsNew);
+    RzGlyphStatus4->hide();
     connect(addButton(buttons, "RzGlyphStatus1", QStringLiteral("关闭")), &QToolButton::clicked, this,
             &TFrm_add_tpl::RzGlyphStatus1Click);
     outer->addLayout(buttons);
@@ -197,6 +201,7 @@ void TFrm_add_tpl::prepareEdit(const QString& kind, const QString& name, const Q
     RzEdit1->setText(name);
     txtid->setText(id);
     RzGroupBox1->setTitle(QStringLiteral("修改"));
+    RzGlyphStatus4->show();
     setUpGrid();
 }
 
@@ -236,17 +241,45 @@ void TFrm_add_tpl::showEvent(QShowEvent* event)
 
 void TFrm_add_tpl::loadTemplate()
 {
-    // The edited template's records, by its own id, from the complete
-    // item list of the last refresh; record: name, dimension, id, element,
-    // element id, weight, level, definition, points, summary.
-    const TemplateRows::Layout columns = layout();
-    const QStringList& items = TplState::tpl_item_list;
+    const QString which = kind();
     const QString id = Public_s::Trimmed(txtid->text());
+    auto revision = std::make_shared<int>(-1);
+    auto items = std::make_shared<QStringList>();
+    rw::client::Request(this, Tadd_tpl_Thread::Load)
+        .disabling(this)
+        .run([which, id, revision, items] {
+            // The revision first: what is read after it is at least as new,
+            // so a save on it can never write back anything older.
+            *revision = Itpl::Get_tpl_rev(id);
+            *items = Itpl::Get_tpl_Bydata2(which, id);
+        })
+        .then([this, revision, items](int done) {
+            fillTemplate(*revision, *items);
+            emit requestDone(done);
+        })
+        .start();
+}
+
+void TFrm_add_tpl::fillTemplate(int revision, const QStringList& items)
+{
+    if (revision < 0) {
+        refuse(QStringLiteral("该模板已不存在，可能已被其他人删除！"));
+        if (m_list)
+            m_list->refresh();
+        reject();
+        return;
+    }
+    m_revision = revision;
+    // Record: name, dimension, id, element, element id, weight, level,
+    // definition, points, summary.
+    const TemplateRows::Layout columns = layout();
     const int stride = TplState::kItemStride;
     asg->setUpdatesEnabled(false);
+    asg->setRowCount(2);
+    asg->clearRow(1);
     for (int at = 0; at + stride <= items.size(); at += stride) {
-        if (Public_s::Trimmed(items[at + 2]) != id)
-            continue;
+        if (at == 0)
+            RzEdit1->setText(items[at]);
         const int row = Public_s::Trimmed(asg->cell(1, 1)).isEmpty() ? 1 : asg->addRow();
         asg->setCell(columns.dimension, row, items[at + 1]);
         asg->setCell(columns.element, row, items[at + 3]);
@@ -259,7 +292,6 @@ void TFrm_add_tpl::loadTemplate()
         asg->setRowHeightOf(row, TemplateRows::rowHeight(asg, columns, row));
     }
     asg->setUpdatesEnabled(true);
-    emit requestDone(Tadd_tpl_Thread::Load);
 }
 
 bool TFrm_add_tpl::eventFilter(QObject* watched, QEvent* event)
@@ -408,6 +440,16 @@ bool TFrm_add_tpl::rowsAreSound()
 
 void TFrm_add_tpl::RzGlyphStatus3Click()
 {
+    startSave(false);
+}
+
+void TFrm_add_tpl::saveAsNew()
+{
+    startSave(true);
+}
+
+void TFrm_add_tpl::startSave(bool asNew)
+{
     if (Public_s::Trimmed(RzEdit1->text()).isEmpty()) {
         refuse(QStringLiteral("模板名称不能为空！"));
         RzEdit1->setFocus();
@@ -415,15 +457,23 @@ void TFrm_add_tpl::RzGlyphStatus3Click()
     }
     if (!rowsAreSound())
         return;
-    if (!Public_s::Msg_yes(QStringLiteral("确定要保存吗？"), kSystem))
+    const QString question = asNew ? QStringLiteral("确定要另存为新模板吗？") : QStringLiteral("确定要保存吗？");
+    if (!Public_s::Msg_yes(question, kSystem))
         return;
+    m_asNew = asNew;
     checkName();
+}
+
+QString TFrm_add_tpl::savedId() const
+{
+    // A copy is a new template: no id, and a name of its own.
+    return m_asNew ? QString() : Public_s::Trimmed(txtid->text());
 }
 
 void TFrm_add_tpl::checkName()
 {
     const QString name = Public_s::Trimmed(RzEdit1->text());
-    const QString id = Public_s::Trimmed(txtid->text());
+    const QString id = savedId();
     const QString which = kind();
     // An aborted check leaves no earlier answer behind to act on.
     TplState::check_tpl_ret = -1;
@@ -455,12 +505,15 @@ void TFrm_add_tpl::nameChecked()
 void TFrm_add_tpl::save()
 {
     const QString name = Public_s::Trimmed(RzEdit1->text());
-    const QString id = Public_s::Trimmed(txtid->text());
+    const QString id = savedId();
     const QString which = kind();
+    const int revision = m_revision;
     auto grid = std::make_shared<rw::client::GridSnapshot>(asg->snapshot());
     TplState::add_tpl_ret = -1;
     rw::client::Request(this, Tadd_tpl_Thread::Save)
-        .run([name, id, which, grid] { TplState::add_tpl_ret = Itpl::I_add_tpl(name, id, which, *grid); })
+        .run([name, id, which, grid, revision] {
+            TplState::add_tpl_ret = Itpl::I_add_tpl_rev(name, id, which, *grid, revision);
+        })
         .then([this](int done) {
             saved();
             emit requestDone(done);
@@ -478,12 +531,18 @@ void TFrm_add_tpl::saved()
         return;
     }
     stopWaiting();
-    if (answer == 0)
+    if (answer == 0) {
         refuse(QStringLiteral("模板已经存在！"));
-    else if (answer == -2)
-        refuse(QStringLiteral("模板中已有评估打分的级别不能删除，请保留这些级别后再保存！"));
-    else
+    } else if (answer == -2) {
+        refuse(QStringLiteral("模板已有评估打分，只能修改名称和文字说明；要改变要素、权重、级别或点值，"
+                              "请改用新名称“另存为”新模板！"));
+    } else if (answer == -3) {
+        refuse(QStringLiteral("模板已被其他人修改，请重新打开后再保存！"));
+        if (Public_s::Msg_yes(QStringLiteral("是否放弃本次修改，重新加载该模板？"), kSystem))
+            loadTemplate();
+    } else {
         refuse(QStringLiteral("模板保存失败！"));
+    }
 }
 
 void TFrm_add_tpl::stopWaiting()

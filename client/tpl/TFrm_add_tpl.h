@@ -36,6 +36,7 @@ public:
     void RzToolButton3Click(); // 行后添加行
     void RzToolButton4Click(); // 删除行
     void RzGlyphStatus3Click(); // 保存
+    void saveAsNew();           // 另存为: a copy under a new name
     void RzGlyphStatus1Click(); // 关闭
 
     QLineEdit* txta;    // "add" or "edit"
@@ -44,6 +45,7 @@ public:
     QLineEdit* RzEdit1; // template name
     QGroupBox* RzGroupBox1;
     rw::client::Grid* asg;
+    QToolButton* RzGlyphStatus4; // 另存为, when editing
 
     TemplateRows::Layout layout() const;
     QString kind() const;
@@ -59,8 +61,11 @@ private:
     void setUpGrid();
     void setColumnWidths();
     void loadTemplate();
+    void fillTemplate(int revision, const QStringList& items);
     // The checks before a save, in order; false after showing a message.
     bool rowsAreSound();
+    void startSave(bool asNew);
+    QString savedId() const;
     void checkName();
     void nameChecked();
     void save();
@@ -73,4 +78,6 @@ private:
     rw::client::WaitPanel* ls_p;
     bool m_shown = false;
     int m_dragRow = -1;
+    int m_revision = 0;    // of the template as loaded
+    bool m_asNew = false;  // the save under way makes a copy
 };

@@ -9,7 +9,9 @@
 #include "grid.h"
 #include "messages.h"
 #include "org_state.h"
+#include "prj_api.h"
 #include "python_tools.h"
+#include "tpl_api.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -255,6 +257,53 @@ private slots:
         Messages::clearShown();
         list->ToolButton3Click();
         QVERIFY(Messages::shown().isEmpty());
+    }
+
+    void postsAndStaffInAProjectStayAndAreNamed()
+    {
+        seed();
+        rwtest::TplApi tpl;
+        rwtest::PrjApi prj;
+        QCOMPARE(tpl.save("模板", "", "1", {{"维", "要素", "", "1000", "1", "低", "1", ""}}), 1);
+        auto idOf = [](const rwtest::Strings& list, size_t stride, size_t nameField, const std::string& name) {
+            for (size_t at = 0; at + stride <= list.size(); at += stride)
+                if (list[at + nameField] == name)
+                    return list[at];
+            return std::string();
+        };
+        const std::string head = idOf(emp->registerRows("0", "0", "1"), 7, 2, "主任");
+        const std::string bing = idOf(emp->registerRows("0", "0", "2"), 9, 4, "丙");
+        // 主任 is evaluated by 丙.
+        QCOMPARE(prj.save("年度评估", tpl.idOf("模板", "1"), "", "1", {head + "=丙|" + bing + "|100"}), 1);
+
+        TFrm_gw_emp* list = open("1");
+        list->asg->selectRows({1, 2});
+        Messages::setNextAnswers({true});
+        QSignalSpy done(list, &TFrm_gw_emp::requestDone);
+        list->ToolButton3Click();
+        QTRY_COMPARE(done.size(), 2); // the deletion, then the sweep
+        QCOMPARE(Messages::last().text,
+                 QString("以下人员/岗位已被评估项目使用，不能删除：\r\n主任（年度评估）"));
+        QCOMPARE(list->asg->rowCount(), 3);
+        QCOMPARE(list->asg->cell(1, 1), QString("主任"));
+        QCOMPARE(emp->registerRows("0", "0", "1").size(), size_t(14));
+
+        TFrm_gw_emp* people = open("2");
+        const int judge = [&] {
+            for (int row = 1; row < people->asg->rowCount(); ++row)
+                if (people->asg->cell(3, row) == "丙")
+                    return row;
+            return -1;
+        }();
+        QVERIFY(judge >= 1);
+        people->asg->selectRows({judge});
+        Messages::setNextAnswers({true});
+        QSignalSpy staffDone(people, &TFrm_gw_emp::requestDone);
+        people->ToolButton3Click();
+        QTRY_COMPARE(staffDone.size(), 1);
+        QCOMPARE(Messages::last().text, QString("以下人员/岗位已被评估项目使用，不能删除：\r\n丙（年度评估）"));
+        QCOMPARE(people->asg->cell(3, judge), QString("丙"));
+        QCOMPARE(prj.judges("1").size(), size_t(5));
     }
 
     void editNeedsExactlyOneFilledRow()

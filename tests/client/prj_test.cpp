@@ -314,6 +314,72 @@ private slots:
         delete editor;
     }
 
+    void aStaleEditorIsRefusedAndReloads()
+    {
+        QCOMPARE(prj->save("项目", postTemplate, "", "1", toStd(standard())), 1);
+        const std::string id = prj->idOf("项目", "1");
+        TFrmprj* list = open("1");
+        list->asg->selectRow(1);
+        TFrm_add_prj* editor = openEditor(list, true);
+        editor->RzEdit1->setText("改名");
+
+        // Another administrator gives 会计 a second judge, who scores it.
+        const QStringList changed = {standard()[0], post["会计"] + "=" + judge("丙", "50") + "," + judge("甲", "50")};
+        QCOMPARE(prj->save("项目", postTemplate, id, "1", toStd(changed)), 1);
+        storeChoice(id, "甲");
+
+        Messages::setNextAnswers({true, true}); // save; then reload
+        QSignalSpy done(editor, &TFrm_add_prj::requestDone);
+        editor->RzGlyphStatus3Click();
+        QTRY_COMPARE(done.size(), 2); // the refused save, then the reload
+        QCOMPARE(Messages::shown().at(Messages::shown().size() - 2).text,
+                 QString("项目已被其他人修改，请重新打开后再保存！"));
+        QCOMPARE(Messages::last().text, QString("是否放弃本次修改，重新加载该项目？"));
+        QCOMPARE(prj->projects("", "1")[1], "项目");
+        QCOMPARE(prj->assignments(id, "1"), toStd(changed));
+        QCOMPARE(choices(), 1);
+
+        // Reloaded: what is stored now, ready to be saved.
+        QCOMPARE(editor->RzEdit1->text(), QString("项目"));
+        QCOMPARE(editor->assign_list, changed);
+        editor->RzEdit1->setText("改名");
+        save(list, editor);
+        QCOMPARE(prj->projects("", "1")[1], "改名");
+        QCOMPARE(choices(), 1);
+    }
+
+    void removingAJudgeWithScoresAsksFirst()
+    {
+        QCOMPARE(prj->save("项目", postTemplate, "", "1", toStd(standard())), 1);
+        const std::string id = prj->idOf("项目", "1");
+        storeChoice(id, "丙");
+        TFrmprj* list = open("1");
+        list->asg->selectRow(1);
+        TFrm_add_prj* editor = openEditor(list, true);
+        // 甲 takes 丙's place on 会计.
+        editor->assign_list[1] = post["会计"] + "=" + judge("甲", "100");
+
+        Messages::setNextAnswers({true, false});
+        QSignalSpy done(editor, &TFrm_add_prj::requestDone);
+        editor->RzGlyphStatus3Click();
+        QTRY_COMPARE(done.size(), 1);
+        QCOMPARE(Messages::last().text,
+                 QString("以下评委/对象已有评分，保存后其评分将被删除，确定吗？\r\n岗位[会计]：丙"));
+        QCOMPARE(Messages::last().kind, QString("question"));
+        QVERIFY(editor->isEnabled());
+        QCOMPARE(prj->assignments(id, "1"), toStd(standard()));
+        QCOMPARE(choices(), 1);
+
+        Messages::setNextAnswers({true, true});
+        QSignalSpy reloaded(list, &TFrmprj::requestDone);
+        editor->RzGlyphStatus3Click();
+        QVERIFY(reloaded.wait(5000));
+        QTRY_VERIFY(!list->findChild<TFrm_add_prj*>());
+        QCOMPARE(done.size(), 3); // the question's request, then the save
+        QCOMPARE(prj->assignments(id, "1")[1], (post["会计"] + "=" + judge("甲", "100")).toStdString());
+        QCOMPARE(choices(), 0);
+    }
+
     void aDeleteTheLibraryRefusedKeepsTheRowAndTheScores()
     {
         QCOMPARE(prj->save("一", postTemplate, "", "1", toStd(standard())), 1);
@@ -372,13 +438,14 @@ private:
             out.push_back(s.toStdString());
         return out;
     }
-    void storeChoice(const std::string& project)
+    // A choice of the judge (丙 unless named) for 会计.
+    void storeChoice(const std::string& project, const char* judgeName = "丙")
     {
         auto db = rw::db::openDatabase(state->database.file());
         auto level = db->prepare("SELECT id, ysid FROM tpl_item ORDER BY id LIMIT 1");
         QVERIFY(level->step());
         db->prepare("INSERT INTO sco (prjid, empid, objid, ysid, itemid) VALUES (?, ?, ?, ?, ?)")
-            ->bindAll(std::int64_t(std::stoll(project)), std::int64_t(person["丙"].toLongLong()),
+            ->bindAll(std::int64_t(std::stoll(project)), std::int64_t(person[judgeName].toLongLong()),
                       std::int64_t(post["会计"].toLongLong()), level->integer(1), level->integer(0))
             .execute();
     }

@@ -7,11 +7,14 @@
 #include "TFrm_load_kpi.h"
 #include "TFrm_s_tpl.h"
 #include "client_support.h"
+#include "emp_api.h"
+#include "fresh_database.h"
 #include "grid.h"
 #include "kpi_api.h"
 #include "login_state.h"
 #include "messages.h"
 #include "program_paths.h"
+#include "prj_api.h"
 #include "python_tools.h"
 #include "tpl_api.h"
 
@@ -215,6 +218,76 @@ private slots:
         QCOMPARE(tpl->names("", "1").size(), size_t(4));
     }
 
+    void aScoredTemplateChangesOnlyAsACopy()
+    {
+        QCOMPARE(tpl->save("模板", "", "1", postRows()), 1);
+        scoreOn(tpl->idOf("模板", "1"));
+        TFrm_gw_emp_tpl* list = open("1");
+        list->asg->selectRow(1);
+        TFrm_add_tpl* editor = openEditor(list, true);
+        QVERIFY(editor->RzGlyphStatus4->isVisibleTo(editor));
+        const auto columns = editor->layout();
+        editor->asg->setCell(columns.points, 1, "100");
+
+        Messages::setNextAnswers({true});
+        QSignalSpy done(editor, &TFrm_add_tpl::requestDone);
+        editor->RzGlyphStatus3Click();
+        QTRY_COMPARE(done.size(), 2); // the name check, then the save
+        QCOMPARE(Messages::last().text, QString("模板已有评估打分，只能修改名称和文字说明；要改变要素、权重、级别或点值，"
+                                                "请改用新名称“另存为”新模板！"));
+        QVERIFY(editor->isEnabled());
+        const rwtest::Strings stored = tpl->items("1");
+        QCOMPARE(stored[8], "10");
+
+        // 另存为 under the same name: the name is taken.
+        Messages::setNextAnswers({true});
+        editor->saveAsNew();
+        QCOMPARE(Messages::shown().at(Messages::shown().size() - 1).text, QString("确定要另存为新模板吗？"));
+        QTRY_COMPARE(done.size(), 3);
+        QCOMPARE(Messages::last().text, QString("模板已经存在！"));
+        // Under a new one: a second template, the first as it was.
+        editor->RzEdit1->setText("模板（新）");
+        Messages::setNextAnswers({true});
+        QSignalSpy reloaded(list, &TFrm_gw_emp_tpl::requestDone);
+        editor->saveAsNew();
+        QVERIFY(reloaded.wait(5000));
+        QTRY_VERIFY(!list->findChild<TFrm_add_tpl*>());
+        QCOMPARE(tpl->items("1").size(), size_t(60));
+        QCOMPARE(tpl->items("1")[8], "10");
+        QCOMPARE(tpl->itemsOf("1", tpl->idOf("模板（新）", "1"))[8], "100");
+        QCOMPARE(status(list), QString("共：2条数据"));
+    }
+
+    void aStaleEditorIsRefusedAndReloads()
+    {
+        QCOMPARE(tpl->save("模板", "", "1", postRows()), 1);
+        const std::string id = tpl->idOf("模板", "1");
+        TFrm_gw_emp_tpl* list = open("1");
+        list->asg->selectRow(1);
+        TFrm_add_tpl* editor = openEditor(list, true);
+        const auto columns = editor->layout();
+        editor->asg->setCell(columns.definition, 1, "我的修改");
+        // Another administrator changes a definition meanwhile.
+        std::vector<Row> theirs = postRows();
+        theirs[2].definition = "他的修改";
+        QCOMPARE(tpl->save("模板", id, "1", theirs), 1);
+
+        Messages::setNextAnswers({true, true}); // save; then reload
+        QSignalSpy done(editor, &TFrm_add_tpl::requestDone);
+        editor->RzGlyphStatus3Click();
+        QTRY_COMPARE(done.size(), 3); // the name check, the save, the reload
+        QCOMPARE(Messages::shown().at(Messages::shown().size() - 2).text,
+                 QString("模板已被其他人修改，请重新打开后再保存！"));
+        QCOMPARE(tpl->items("1")[7], "了解");
+        QCOMPARE(editor->asg->cell(columns.definition, 1), QString("了解"));
+        QCOMPARE(editor->asg->cell(columns.definition, 3), QString("他的修改"));
+        QCOMPARE(editor->asg->rowCount(), 4);
+        editor->asg->setCell(columns.definition, 1, "我的修改");
+        save(list, editor);
+        QCOMPARE(tpl->items("1")[7], "我的修改");
+        QCOMPARE(tpl->items("1")[27], "他的修改");
+    }
+
     void aSaveThatFailsKeepsTheEditorOpenWithItsGrid_data()
     {
         QTest::addColumn<QString>("fake");
@@ -375,6 +448,22 @@ private slots:
     }
 
 private:
+    // A project on the template whose judge has scored its first level.
+    void scoreOn(const std::string& templateId)
+    {
+        rwtest::EmpApi emp;
+        rwtest::PrjApi prj;
+        QCOMPARE(emp.addPost("财务部", "出纳", "职能类", ""), 1);
+        QCOMPARE(emp.addEmployee("财务部", "出纳", "甲"), 1);
+        const std::string post = emp.registerRows("0", "0", "1").at(0);
+        const std::string judge = emp.registerRows("0", "0", "2").at(0);
+        QCOMPARE(prj.save("项目", templateId, "", "1", {post + "=甲|" + judge + "|100"}), 1);
+        rwtest::executeDirectly(state->database.file(),
+                                "INSERT INTO sco (prjid, empid, objid, ysid, itemid) SELECT " + prj.idOf("项目", "1") +
+                                    ", " + judge + ", " + post + ", ysid, id FROM tpl_item WHERE tplid = " + templateId +
+                                    " AND jb = 1");
+    }
+
     static std::vector<Row> postRows()
     {
         return {{"知识技能", "专业知识", "", "600", "1", "了解", "10", ""},
@@ -416,8 +505,13 @@ private:
         else
             list->ToolButton1Click();
         auto* editor = list->findChild<TFrm_add_tpl*>();
-        if (editor)
-            editor->show();
+        if (!editor)
+            return nullptr;
+        QSignalSpy loaded(editor, &TFrm_add_tpl::requestDone);
+        editor->show();
+        // An edited template is read afresh, with its revision.
+        if (edit && loaded.isEmpty() && !loaded.wait(5000))
+            qWarning("the editor did not load");
         return editor;
     }
 

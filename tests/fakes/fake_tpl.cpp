@@ -15,4 +15,9 @@ RW_EXPORT int I_add_tpl(const char*, const char*, const char*, const RwGrid*)
     return FAKE_SAVE_ANSWER;
 }
 
+RW_EXPORT int I_add_tpl_rev(const char*, const char*, const char*, const RwGrid*, int)
+{
+    return FAKE_SAVE_ANSWER;
+}
+
 } // extern "C"
