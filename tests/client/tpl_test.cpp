@@ -226,6 +226,7 @@ private slots:
         list->asg->selectRow(1);
         TFrm_add_tpl* editor = openEditor(list, true);
         QVERIFY(editor->RzGlyphStatus4->isVisibleTo(editor));
+        rwtest::saveScreenshot(editor, "template-editor-save-as");
         const auto columns = editor->layout();
         editor->asg->setCell(columns.points, 1, "100");
 
