@@ -265,14 +265,8 @@ private slots:
         rwtest::TplApi tpl;
         rwtest::PrjApi prj;
         QCOMPARE(tpl.save("模板", "", "1", {{"维", "要素", "", "1000", "1", "低", "1", ""}}), 1);
-        auto idOf = [](const rwtest::Strings& list, size_t stride, size_t nameField, const std::string& name) {
-            for (size_t at = 0; at + stride <= list.size(); at += stride)
-                if (list[at + nameField] == name)
-                    return list[at];
-            return std::string();
-        };
-        const std::string head = idOf(emp->registerRows("0", "0", "1"), 7, 2, "主任");
-        const std::string bing = idOf(emp->registerRows("0", "0", "2"), 9, 4, "丙");
+        const std::string head = emp->idsByName("1").at("主任");
+        const std::string bing = emp->idsByName("2").at("丙");
         // 主任 is evaluated by 丙.
         QCOMPARE(prj.save("年度评估", tpl.idOf("模板", "1"), "", "1", {head + "=丙|" + bing + "|100"}), 1);
 

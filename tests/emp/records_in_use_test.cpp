@@ -41,12 +41,8 @@ protected:
             ASSERT_EQ(emp.addPost(department, name, "职能类", ""), 1);
         for (const auto& [name, of] : {std::pair{"甲", "会计"}, {"乙", "会计"}, {"丙", "出纳"}, {"丁", "车工"}})
             ASSERT_EQ(emp.addEmployee(std::string(of) == "车工" ? "生产部" : "财务部", of, name), 1);
-        const Strings posts = emp.registerRows("0", "0", "1");
-        for (size_t i = 0; i + 6 < posts.size(); i += 7)
-            post[posts[i + 2]] = posts[i];
-        const Strings staff = emp.registerRows("0", "0", "2");
-        for (size_t i = 0; i + 8 < staff.size(); i += 9)
-            person[staff[i + 4]] = staff[i];
+        post = emp.idsByName("1");
+        person = emp.idsByName("2");
         ASSERT_EQ(tpl.save("岗位模板", "", "1", {{"维", "要素", "", "1000", "1", "低", "1", ""}}), 1);
         ASSERT_EQ(tpl.save("胜任力模板", "", "2", {{"维", "要素", "概述", "1000", "1", "低", "1", ""}}), 1);
         ASSERT_EQ(prj.save("岗位项目", tpl.idOf("岗位模板", "1"), "", "1", {post["出纳"] + "=甲|" + person["甲"] + "|100"}),

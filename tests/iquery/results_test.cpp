@@ -38,12 +38,8 @@ protected:
             ASSERT_EQ(emp.addPost("财务部", name, "职能类", ""), 1);
         for (const char* name : {"甲", "乙", "丙"})
             ASSERT_EQ(emp.addEmployee("财务部", "会计", name), 1);
-        const Strings posts = emp.registerRows("0", "0", "1");
-        for (size_t i = 0; i + 6 < posts.size(); i += 7)
-            post[posts[i + 2]] = posts[i];
-        const Strings staff = emp.registerRows("0", "0", "2");
-        for (size_t i = 0; i + 8 < staff.size(); i += 9)
-            person[staff[i + 4]] = staff[i];
+        post = emp.idsByName("1");
+        person = emp.idsByName("2");
         ASSERT_EQ(tpl.save("模板", "", "1",
                            {{"维一", "E1", "", "600", "1", "低", "100", ""},
                             {"维一", "E1", "", "600", "2", "高", "500", ""},

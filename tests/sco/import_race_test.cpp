@@ -254,8 +254,8 @@ TEST_P(BlockingFile, IsRefusedAtOnce)
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     for (const std::string& path : {pipe, std::string("/dev/zero"), database.directory().string()}) {
         auto refused = std::async(std::launch::async, [&] { return GetParam().import(*this, path); });
-        auto other = std::async(std::launch::async, [&] { return GetParam().otherCall(); });
-        const bool otherInTime = other.wait_for(std::chrono::seconds(1)) == std::future_status::ready;
+        auto answered = std::async(std::launch::async, [&] { return GetParam().otherCall(); });
+        const bool otherInTime = answered.wait_for(std::chrono::seconds(1)) == std::future_status::ready;
         const bool inTime = refused.wait_for(std::chrono::seconds(1)) == std::future_status::ready;
         if (!inTime && path == pipe) {
             // Let a reader stuck on the pipe go, so that the test ends.
@@ -266,7 +266,7 @@ TEST_P(BlockingFile, IsRefusedAtOnce)
         EXPECT_TRUE(inTime) << path << " still being read";
         EXPECT_TRUE(otherInTime) << "another call waited for the import of " << path;
         EXPECT_TRUE(refused.get()) << path;
-        EXPECT_TRUE(other.get());
+        EXPECT_TRUE(answered.get());
     }
 }
 

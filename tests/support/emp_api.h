@@ -4,6 +4,7 @@
 
 #include "library.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,16 @@ public:
     {
         return lib.take(lib.fn<RwList*(const char*, const char*, const char*)>("GetregBydata")(
             department.c_str(), second.c_str(), kind.c_str()));
+    }
+    // The ids of the posts ("1") or employees ("2") by name.
+    std::map<std::string, std::string> idsByName(const std::string& kind) const
+    {
+        const Strings rows = registerRows("0", "0", kind);
+        const size_t stride = kind == "1" ? 7 : 9, name = kind == "1" ? 2 : 4;
+        std::map<std::string, std::string> ids;
+        for (size_t i = 0; i + stride <= rows.size(); i += stride)
+            ids[rows[i + name]] = rows[i];
+        return ids;
     }
 
     // A combo box that records what the library did to it.
