@@ -10,6 +10,7 @@
 // its id, in one transaction, and new records continue after the highest id
 // copied; the source is read as one moment, so programs saving to it wait
 // for the copy.  The password of the URL is never printed.
+#include "db/data_check.h"
 #include "db/driver.h"
 #include "db/location.h"
 #include "db/schema.h"
@@ -210,15 +211,25 @@ int main(int argc, char** argv)
     const std::string first = argv[1];
     const std::string last = argv[argc - 1];
     try {
-        if (argc == 3 && rw::db::isServerLocation(first) && !rw::db::isServerLocation(last))
-            return toFile(first, last);
-        if (!rw::db::isServerLocation(last)) {
+        const bool toAFile = argc == 3 && rw::db::isServerLocation(first) && !rw::db::isServerLocation(last);
+        if (!toAFile && !rw::db::isServerLocation(last)) {
             std::fprintf(stderr, "rankwise-dbcopy: one of the two must be a postgresql:// URL\n");
             return 2;
         }
         const std::string file =
-            argc == 3 ? first : rw::db::dataDirectory(rw::db::dataPlaces(rw::db::programDirectory())) + "database/Gw_db.db";
-        return toServer(file, last);
+            toAFile ? last
+            : argc == 3 ? first
+                        : rw::db::dataDirectory(rw::db::dataPlaces(rw::db::programDirectory())) + "database/Gw_db.db";
+        // A permission problem is named, with its path, before anything is
+        // copied.
+        const rw::db::DataCheck check = rw::db::checkDataFiles(file);
+        if (!check.notice().empty())
+            std::printf("%s\n", check.notice().c_str());
+        if (!check.problem.empty()) {
+            std::fprintf(stderr, "rankwise-dbcopy: nothing was copied: %s\n", check.problem.c_str());
+            return 1;
+        }
+        return toAFile ? toFile(first, last) : toServer(file, last);
     } catch (const std::exception& error) {
         // The driver's messages name no password; the URL is not repeated.
         std::fprintf(stderr, "rankwise-dbcopy: nothing was copied: %s\n", error.what());

@@ -93,6 +93,25 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // The database's files first: a permission problem is named, with its
+    // path, before any record is tried.
+    auto* check = reinterpret_cast<RwList* (*)()>(dlsym(emp, "Get_db_check"));
+    auto* release = reinterpret_cast<void (*)(RwList*)>(dlsym(emp, "rw_list_free"));
+    if (!check || !release) {
+        std::fprintf(stderr, "%s lacks the staff exports\n", library.c_str());
+        return 1;
+    }
+    RwList* answer = check();
+    const std::string problem = answer->count > 0 ? answer->items[0] : "";
+    const std::string notice = answer->count > 1 ? answer->items[1] : "";
+    release(answer);
+    if (!notice.empty())
+        std::printf("%s\n", notice.c_str());
+    if (!problem.empty()) {
+        std::fprintf(stderr, "rankwise-seed: %s\n", problem.c_str());
+        return 1;
+    }
+
     const int departments = argument(argc, argv, "-d", 0);
     const int postsEach = argument(argc, argv, "-p", 3);
     const int staffEach = argument(argc, argv, "-s", 2);

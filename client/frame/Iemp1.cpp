@@ -113,6 +113,11 @@ bool dc_excel(const rw::client::GridSnapshot& grid, const QString& fileName, con
     return bind<int(const RwGrid*, Text, Text)>(kEmp, "dc_excel")(grid.get(), utf8(fileName), utf8(kind)) != 0;
 }
 
+QStringList Get_db_check()
+{
+    return takeList(kEmp, bind<RwList*()>(kEmp, "Get_db_check")());
+}
+
 QStringList Get_db_place()
 {
     return takeList(kEmp, bind<RwList*()>(kEmp, "Get_db_place")());

@@ -34,6 +34,7 @@ int I_add_gw(const QString& department, const QString& post, const QString& cate
              const QString& postId, const QString& mode);
 int I_add_emp(const QString& department, const QString& post, const QString& name, const QString& remark,
               const QString& password, const QString& employeeId, const QString& mode);
+// 1 deleted, -2 kept because a project uses it, anything else failure.
 int I_del_gw_emp(const QString& kind, const QString& id);
 // The projects that keep a post ("1") or an employee ("2") from going.
 QStringList Get_gw_emp_prj(const QString& kind, const QString& id);
@@ -48,6 +49,9 @@ bool dc_excel(const rw::client::GridSnapshot& grid, const QString& fileName, con
 // Backups of the database: [kind ("1" a file, "2" a server), where it is,
 // the folder of the safety copies]; empty when the library failed.
 QStringList Get_db_place();
+// [problem, notice]: why the database's files cannot be used (empty when
+// they can), and what of the user's was made private (empty when nothing).
+QStringList Get_db_check();
 // The path of the backup written into the folder; empty on failure.
 QString I_backup_db(const QString& folder);
 // [why the file cannot replace the database, empty when it can].

@@ -19,6 +19,8 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <memory>
+
 using rw::client::Messages;
 using rw::client::Request;
 
@@ -107,6 +109,37 @@ void TFrmlog::FormCreate()
     LoginState::login_ret = -1;
 }
 
+void TFrmlog::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_checked)
+        return;
+    m_checked = true;
+    // At start: a database the user cannot read or write is named now, not
+    // met later as empty lists.
+    auto check = std::make_shared<QStringList>();
+    Request(this, Tlog_Thread::CheckData)
+        .run([check] { *check = Iemp1::Get_db_check(); })
+        .then([this, check](int) {
+            dataUsable(*check);
+            emit dataChecked();
+        })
+        .start();
+}
+
+bool TFrmlog::dataUsable(const QStringList& check)
+{
+    if (!check.value(0).isEmpty()) {
+        Messages::error(check.value(0), QStringLiteral("错误"));
+        return false;
+    }
+    if (!check.value(1).isEmpty() && !m_noticeShown) {
+        m_noticeShown = true;
+        Messages::info(check.value(1), kPrompt);
+    }
+    return true;
+}
+
 void TFrmlog::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
@@ -151,9 +184,22 @@ void TFrmlog::rzbtnClick()
     setEnabled(false);
     LoginState::login_ret = -1;
     m_account = account;
+    auto check = std::make_shared<QStringList>();
     Request(this, Tlog_Thread::CheckAccount)
-        .run([account, password] { LoginState::login_ret = Iemp1::I_Check_Login(account, password); })
-        .then([this](int) { stageOneDone(); })
+        .run([account, password, check] {
+            // The files first: with a permission problem no login is tried.
+            *check = Iemp1::Get_db_check();
+            if (check->value(0).isEmpty())
+                LoginState::login_ret = Iemp1::I_Check_Login(account, password);
+        })
+        .then([this, check](int) {
+            if (!dataUsable(*check)) {
+                setEnabled(true);
+                emit attemptFinished();
+                return;
+            }
+            stageOneDone();
+        })
         .start();
 }
 

@@ -17,7 +17,7 @@ class ClickLabel;
 
 // The login window's worker modes.
 namespace Tlog_Thread {
-enum Mode { CheckAccount = 0, FetchRecord = 1 };
+enum Mode { CheckAccount = 0, FetchRecord = 1, CheckData = 2 };
 }
 
 class TFrmlog : public QWidget {
@@ -38,14 +38,20 @@ public slots:
 signals:
     // A login attempt has ended, with or without a shell.
     void attemptFinished();
+    // The check of the database's files made at start has answered.
+    void dataChecked();
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void FormCreate();
+    // Whether the database's files can be used; says why not, with the path,
+    // and once what was made private.  False when they cannot.
+    bool dataUsable(const QStringList& check);
     void stageOneDone();
     void stageTwoDone();
     void openShell(const QString& display, const QString& person, const QString& role);
@@ -56,5 +62,7 @@ private:
     QLineEdit* txtUserId;
     QLineEdit* txtpwd;
     QString m_account;
+    bool m_checked = false;
+    bool m_noticeShown = false;
     QPointer<TFrmLst> m_shell;
 };

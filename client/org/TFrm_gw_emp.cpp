@@ -144,17 +144,23 @@ void TFrm_gw_emp::ToolButton3Click()
     // What a project evaluates or judges with stays; the library names the
     // projects, and the rows left in the grid name the records.
     auto kept = std::make_shared<QList<std::pair<QString, QStringList>>>();
+    auto failed = std::make_shared<bool>(false);
     deleteSelectedRows(
         idColumn(), question,
-        [which, kept](const QString& id) {
-            if (Iemp1::I_del_gw_emp(which, id) == 1)
-                return true;
-            const QStringList projects = Iemp1::Get_gw_emp_prj(which, id);
-            if (!projects.isEmpty())
-                kept->append({id, projects});
-            return false;
+        [which, kept, failed](const QString& id) {
+            const int answer = Iemp1::I_del_gw_emp(which, id);
+            if (answer == -2)
+                kept->append({id, Iemp1::Get_gw_emp_prj(which, id)});
+            else if (answer != 1)
+                *failed = true;
+            return answer == 1;
         },
-        purge, [this, kept] { namesRecordsInUse(*kept); });
+        purge,
+        [this, kept, failed] {
+            namesRecordsInUse(*kept);
+            if (*failed)
+                rw::client::Messages::info(QStringLiteral("删除失败！"), QStringLiteral("系统提示"));
+        });
 }
 
 void TFrm_gw_emp::namesRecordsInUse(const QList<std::pair<QString, QStringList>>& kept)
@@ -166,9 +172,9 @@ void TFrm_gw_emp::namesRecordsInUse(const QList<std::pair<QString, QStringList>>
     // Bottom row first was how they were deleted; top first reads better.
     for (auto at = kept.crbegin(); at != kept.crend(); ++at) {
         const int row = rowOfId(idColumn(), at->first);
-        const QString name = row >= 1 ? Public_s::Trimmed(asg->cell(nameColumn, row)) : at->first;
-        names += QStringLiteral("\r\n") + name + QStringLiteral("（") + at->second.join(QStringLiteral("、")) +
-                 QStringLiteral("）");
+        names += QStringLiteral("\r\n") + (row >= 1 ? Public_s::Trimmed(asg->cell(nameColumn, row)) : at->first);
+        if (!at->second.isEmpty())
+            names += QStringLiteral("（") + at->second.join(QStringLiteral("、")) + QStringLiteral("）");
     }
     rw::client::Messages::info(QStringLiteral("以下人员/岗位已被评估项目使用，不能删除：") + names,
                                QStringLiteral("系统提示"));

@@ -33,14 +33,6 @@ QStringList Get_bcf_emp_Bydata(const QString& kind)
     return takeList(kPrj, bind<RwList*(Text)>(kPrj, "Get_bcf_emp_Bydata")(utf8(kind)));
 }
 
-int I_save_prj(const QString& name, const QString& templateId, const QString& projectId, const QString& kind,
-               const QStringList& assignments)
-{
-    auto* save = bind<int(Text, Text, Text, Text, const RwList*)>(kPrj, "I_save_prj");
-    rw::client::ListArgument list(assignments);
-    return save(utf8(name), utf8(templateId), utf8(projectId), utf8(kind), list.get());
-}
-
 int I_save_prj_rev(const QString& name, const QString& templateId, const QString& projectId, const QString& kind,
                    const QStringList& assignments, int revision, const QStringList& scoresToDrop)
 {

@@ -15,16 +15,14 @@ QStringList Get_prj_gw_Bydata(const QString& kind);
 QStringList Get_prj_emp_Bydata(const QString& kind);
 // Project id, judge name, judge id: each project's judges once each.
 QStringList Get_bcf_emp_Bydata(const QString& kind);
-// 1 saved, 0 the name exists, -2 the project has scores and the template
-// changed, -4 it would drop stored choices, anything else failure.
-int I_save_prj(const QString& name, const QString& templateId, const QString& projectId, const QString& kind,
-               const QStringList& assignments);
-// The editor's save: also -3 when the project is no longer at the revision
+// The editor's save: 1 saved, 0 the name exists, -2 the project has scores
+// and the template changed, -3 when the project is no longer at the revision
 // the editor loaded (or gone), -4 when it would drop stored choices of a
 // judge of an object not named in scoresToDrop ("object id|judge id").
 int I_save_prj_rev(const QString& name, const QString& templateId, const QString& projectId, const QString& kind,
                    const QStringList& assignments, int revision, const QStringList& scoresToDrop);
-// The project's revision; -1 when there is no such project.
+// The project's revision; -1 when there is no such project, -2 when it
+// could not be read.
 int Get_prj_rev(const QString& projectId, const QString& kind);
 // Object id, judge id, object name, judge name of each judge whose stored
 // choices a save of these assignments would drop.

@@ -321,8 +321,10 @@ void TFrm_add_prj::loaded(const LoadedProject& found)
 {
     const QString project = Public_s::Trimmed(txtid->text());
     if (!project.isEmpty() && found.revision < 0) {
-        Messages::info(QStringLiteral("该项目已不存在，可能已被其他人删除！"), kSystem);
-        if (m_list)
+        const bool gone = found.revision == -1;
+        Messages::info(gone ? QStringLiteral("该项目已不存在，可能已被其他人删除！") : QStringLiteral("项目加载失败！"),
+                       kSystem);
+        if (gone && m_list)
             m_list->refresh();
         reject();
         return;
@@ -615,9 +617,11 @@ void TFrm_add_prj::save(const QStringList& scoresToDrop)
         .disabling(this)
         .run([=] {
             if (askFirst) {
-                // A project changed meanwhile is reloaded, not asked about.
-                if (Iprj::Get_prj_rev(id, which) != revision) {
-                    PrjState::save_prj_ret = -3;
+                // A project changed (or deleted) meanwhile is reloaded, not
+                // asked about.
+                const int current = Iprj::Get_prj_rev(id, which);
+                if (current != revision) {
+                    PrjState::save_prj_ret = current == -1 || current >= 0 ? -3 : -1;
                     return;
                 }
                 *lost = Iprj::Get_prj_sco_lost(id, which, assignments);
@@ -627,9 +631,9 @@ void TFrm_add_prj::save(const QStringList& scoresToDrop)
             PrjState::save_prj_ret =
                 Iprj::I_save_prj_rev(name, templateId, id, which, assignments, revision, scoresToDrop);
         })
-        .then([this, lost](int done) {
+        .then([this, lost, agreed = !scoresToDrop.isEmpty()](int done) {
             if (lost->isEmpty())
-                saved();
+                saved(agreed);
             else
                 confirmScoresLost(*lost);
             emit requestDone(done);
@@ -642,23 +646,25 @@ void TFrm_add_prj::confirmScoresLost(const QStringList& lost)
     // Records: object id, judge id, object name, judge name; the judges
     // named per object.
     QStringList order, places;
+    QHash<QString, QString> nameOf;
     QHash<QString, QStringList> judgesOf;
     for (int at = 0; at + 4 <= lost.size(); at += 4) {
-        const QString object = lost[at + 2];
+        const QString object = Public_s::Trimmed(lost[at]);
         if (!judgesOf.contains(object))
             order.append(object);
+        nameOf[object] = lost[at + 2];
         judgesOf[object].append(lost[at + 3]);
-        places.append(Public_s::Trimmed(lost[at]) + QLatin1Char('|') + Public_s::Trimmed(lost[at + 1]));
+        places.append(object + QLatin1Char('|') + Public_s::Trimmed(lost[at + 1]));
     }
     QString names;
     for (const QString& object : order)
-        names += QStringLiteral("\r\n") + objectWord() + QStringLiteral("[") + object + QStringLiteral("]：") +
-                 judgesOf.value(object).join(QStringLiteral("、"));
+        names += QStringLiteral("\r\n") + objectWord() + QStringLiteral("[") + nameOf.value(object) +
+                 QStringLiteral("]：") + judgesOf.value(object).join(QStringLiteral("、"));
     if (Public_s::Msg_yes(QStringLiteral("以下评委/对象已有评分，保存后其评分将被删除，确定吗？") + names, kSystem))
         save(places);
 }
 
-void TFrm_add_prj::saved()
+void TFrm_add_prj::saved(bool agreedToDrops)
 {
     switch (PrjState::save_prj_ret) {
     case 1:
@@ -679,8 +685,13 @@ void TFrm_add_prj::saved()
             load();
         return;
     case -4:
-        // Someone scored meanwhile: ask again about what would go now.
-        save({});
+        // Someone scored meanwhile on what the administrator agreed to let
+        // go: ask again about what would go now.
+        if (agreedToDrops) {
+            save({});
+            return;
+        }
+        Messages::info(QStringLiteral("项目保存失败！"), kSystem);
         return;
     default:
         Messages::info(QStringLiteral("项目保存失败！"), kSystem);

@@ -76,7 +76,7 @@ private:
     // What the editor loads, the project's revision first.
     struct LoadedProject {
         QStringList templates;
-        int revision = -1;
+        int revision = -2; // unknown until read
         QStringList projects, objects, judges;
     };
 
@@ -94,7 +94,8 @@ private:
     // whose stored choices the administrator agreed may go.
     void save(const QStringList& scoresToDrop);
     void confirmScoresLost(const QStringList& lost);
-    void saved();
+    // agreedToDrops: the save named choices the administrator let go.
+    void saved(bool agreedToDrops);
 
     QPointer<TFrmprj> m_list;
     QWidget* m_objectPane;

@@ -34,12 +34,6 @@ int Check_tplname(const QString& name, const QString& templateId, const QString&
     return bind<int(Text, Text, Text)>(kTpl, "Check_tplname")(utf8(name), utf8(templateId), utf8(kind));
 }
 
-int I_add_tpl(const QString& name, const QString& templateId, const QString& kind, const rw::client::GridSnapshot& grid)
-{
-    return bind<int(Text, Text, Text, const RwGrid*)>(kTpl, "I_add_tpl")(utf8(name), utf8(templateId), utf8(kind),
-                                                                        grid.get());
-}
-
 int I_add_tpl_rev(const QString& name, const QString& templateId, const QString& kind,
                   const rw::client::GridSnapshot& grid, int revision)
 {

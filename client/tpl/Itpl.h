@@ -19,15 +19,14 @@ QStringList Get_tpl_Bydata1(const QString& nameFilter, const QString& kind);
 QStringList Get_tpl_Bydata2(const QString& kind, const QString& templateId);
 // 1 the name may be used, 0 it is taken, anything else failure.
 int Check_tplname(const QString& name, const QString& templateId, const QString& kind);
-// 1 saved, 0 the name is taken, -2 it would change the elements, weights,
-// levels or points of a template scored on, anything else failure.
-int I_add_tpl(const QString& name, const QString& templateId, const QString& kind,
-              const rw::client::GridSnapshot& grid);
-// The editor's save, refused (-3) unless the template is still at the
-// revision it loaded; -2 when it would change what stored scores rest on.
+// The editor's save: 1 saved, 0 the name is taken, -2 it would change the
+// elements, weights, levels or points of a template scored on, -3 the
+// template is no longer at the revision the editor loaded, anything else
+// failure.
 int I_add_tpl_rev(const QString& name, const QString& templateId, const QString& kind,
                   const rw::client::GridSnapshot& grid, int revision);
-// The template's revision; -1 when there is no such template.
+// The template's revision; -1 when there is no such template, -2 when it
+// could not be read.
 int Get_tpl_rev(const QString& templateId);
 // 1 deleted, 0 a project uses the template, anything else failure.
 int I_del_tpl(const QString& templateId);

@@ -243,7 +243,7 @@ void TFrm_add_tpl::loadTemplate()
 {
     const QString which = kind();
     const QString id = Public_s::Trimmed(txtid->text());
-    auto revision = std::make_shared<int>(-1);
+    auto revision = std::make_shared<int>(-2); // unknown until read
     auto items = std::make_shared<QStringList>();
     rw::client::Request(this, Tadd_tpl_Thread::Load)
         .disabling(this)
@@ -263,8 +263,9 @@ void TFrm_add_tpl::loadTemplate()
 void TFrm_add_tpl::fillTemplate(int revision, const QStringList& items)
 {
     if (revision < 0) {
-        refuse(QStringLiteral("该模板已不存在，可能已被其他人删除！"));
-        if (m_list)
+        const bool gone = revision == -1;
+        refuse(gone ? QStringLiteral("该模板已不存在，可能已被其他人删除！") : QStringLiteral("模板加载失败！"));
+        if (gone && m_list)
             m_list->refresh();
         reject();
         return;

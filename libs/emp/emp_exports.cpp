@@ -6,6 +6,8 @@
 #include "accounts.h"
 #include "database_copies.h"
 #include "db/backup.h"
+#include "db/data_check.h"
+#include "db/location.h"
 #include "db/shared_connection.h"
 #include "grid_export.h"
 #include "maintenance.h"
@@ -95,13 +97,14 @@ RW_EXPORT int I_add_emp(const char* department, const char* post, const char* na
                                  [&](Connection& db) { return rw::emp::saveEmployee(db, input); });
 }
 
+// 1 deleted, -2 kept because a project uses it, 0 not deleted.
 RW_EXPORT int I_del_gw_emp(const char* kind, const char* id)
 {
     const std::string which = arg(kind);
     const std::string record = arg(id);
     if (!rw::acceptable({which, record}))
         return 0;
-    return staffDatabase().runOr(0, [&](Connection& db) { return rw::emp::deleteRecord(db, which, record) ? 1 : 0; });
+    return staffDatabase().runOr(0, [&](Connection& db) { return rw::emp::deleteRecord(db, which, record); });
 }
 
 // The names of the projects that keep a post ("1") or an employee ("2")
@@ -227,6 +230,19 @@ RW_EXPORT RwList* Get_db_place()
         return rw::makeList({place.server ? "2" : "1", place.shown, place.safetyFolder});
     } catch (...) {
         return rw::makeList({});
+    }
+}
+
+// [problem, notice]: why the database's files cannot be used, naming the
+// path ("" when they can), and which files of the user's others could read
+// and now cannot ("" when none).  Programs ask before they start working.
+RW_EXPORT RwList* Get_db_check()
+{
+    try {
+        const rw::db::DataCheck check = rw::db::checkDataFiles(rw::db::databaseLocation());
+        return rw::makeList({check.problem, check.notice()});
+    } catch (...) {
+        return rw::makeList({"无法检查数据库文件", ""});
     }
 }
 

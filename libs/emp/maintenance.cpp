@@ -91,18 +91,18 @@ std::vector<std::string> projectsUsing(Connection& db, const std::string& kind, 
     return names;
 }
 
-bool deleteRecord(Connection& db, const std::string& kind, const std::string& id)
+int deleteRecord(Connection& db, const std::string& kind, const std::string& id)
 {
     const auto number = parseInteger(id);
     if (!number)
-        return false;
+        return kNotDeleted;
     const std::string which = trimmed(kind);
     if (which != "1" && which != "2")
-        return false;
+        return kNotDeleted;
     db::Transaction transaction(db);
     // What a project evaluates or judges with stays, and with it its scores.
     if (!projectsUsing(db, which, *number).empty())
-        return false;
+        return kInUse;
     if (which == "1") {
         // Del_gw_row: the post and every employee of it, together.
         db.prepare("DELETE FROM gangwei WHERE id = ?")->bindAll(*number).execute();
@@ -111,7 +111,7 @@ bool deleteRecord(Connection& db, const std::string& kind, const std::string& id
         db.prepare("DELETE FROM yuangong WHERE id = ?")->bindAll(*number).execute();
     }
     transaction.commit();
-    return true;
+    return kDeleted;
 }
 
 void sweepUnused(Connection& db)

@@ -31,9 +31,13 @@ int saveEmployee(db::Connection& db, const EmployeeInput& input);
 // its employees, who go with it.
 std::vector<std::string> projectsUsing(db::Connection& db, const std::string& kind, std::int64_t id);
 
-// kind "1" a post with its employees, "2" an employee; true when deleted
-// (or already absent), false, with nothing changed, while a project uses it.
-bool deleteRecord(db::Connection& db, const std::string& kind, const std::string& id);
+// Answers of a delete.
+enum DeleteResult { kNotDeleted = 0, kDeleted = 1, kInUse = -2 };
+
+// kind "1" a post with its employees, "2" an employee: kDeleted (also when
+// already absent), kInUse with nothing changed while a project uses it,
+// kNotDeleted for an unknown kind or id.
+int deleteRecord(db::Connection& db, const std::string& kind, const std::string& id);
 
 // Removes departments and categories that nothing refers to any more.
 void sweepUnused(db::Connection& db);

@@ -162,7 +162,7 @@ RW_EXPORT int I_save_prj_rev(const char* name, const char* templateId, const cha
 }
 
 // The project's revision for the editor to load with; -1 when there is no
-// such project.
+// such project, -2 when it could not be read.
 RW_EXPORT int Get_prj_rev(const char* projectId, const char* kind)
 {
     const std::string idText = arg(projectId);
@@ -170,9 +170,9 @@ RW_EXPORT int Get_prj_rev(const char* projectId, const char* kind)
     const auto id = rw::acceptable({idText}) ? rw::parseInteger(idText) : std::nullopt;
     if (which == 0 || !id)
         return -1;
-    return projectDatabase().runOr(-1, [&](Connection& db) {
+    return projectDatabase().runOr(-2, [&](Connection& db) {
         const auto found = rw::prj::revision(db, *id, which);
-        return found && *found <= INT32_MAX ? static_cast<int>(*found) : -1;
+        return !found ? -1 : *found <= INT32_MAX ? static_cast<int>(*found) : -2;
     });
 }
 

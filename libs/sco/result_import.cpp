@@ -28,7 +28,7 @@ using Key = std::pair<Id, Id>; // judge, object
 // The file's choices checked against the project as it stands; "" when
 // sound, with its levels per judge and object added to `levels`.
 std::string check(db::Connection& db, const std::vector<ResultChoice>& choices, Id project, int kind,
-                  const std::map<Id, Id>& elementOf, size_t elementCount, std::map<Key, std::vector<Id>>& levels)
+                  const TemplateLevels& known, std::map<Key, std::vector<Id>>& levels)
 {
     const Id judge = choices.front().judge;
     std::map<Key, std::set<Id>> elements;
@@ -40,8 +40,8 @@ std::string check(db::Connection& db, const std::vector<ResultChoice>& choices, 
             return "不是所选项目的评估结果";
         if (c.judge != judge)
             return "文件中有多个评估人";
-        const auto element = elementOf.find(c.level);
-        if (element == elementOf.end() || element->second != c.element)
+        const auto element = known.elementOf.find(c.level);
+        if (element == known.elementOf.end() || element->second != c.element)
             return "级别" + std::to_string(c.level) + "不属于本项目的模板";
         if (!elements[{judge, c.object}].insert(c.element).second)
             return "对象" + std::to_string(c.object) + "的同一要素有两个级别";
@@ -54,11 +54,18 @@ std::string check(db::Connection& db, const std::vector<ResultChoice>& choices, 
     for (const auto& [key, chosen] : elements) {
         if (!judges(db, project, judge, key.second, kind))
             return "对象" + std::to_string(key.second) + "不是该评委的评估对象";
-        if (chosen.size() != elementCount)
+        if (chosen != known.elements)
             return "对象" + std::to_string(key.second) + "的评估不完整";
     }
-    for (auto& [key, list] : mine)
+    for (auto& [key, list] : mine) {
+        // The same results twice (an export imported again) are fine; two
+        // files that disagree leave nobody to say which is meant.
+        const auto earlier = levels.find(key);
+        if (earlier != levels.end() &&
+            std::set<Id>(earlier->second.begin(), earlier->second.end()) != std::set<Id>(list.begin(), list.end()))
+            return "对象" + std::to_string(key.second) + "的评估结果与另一个文件不同";
         levels[key] = std::move(list);
+    }
     return {};
 }
 
@@ -109,17 +116,13 @@ std::string storeResults(db::Connection& db, const std::vector<ReadResults>& fil
         auto exists = db.prepare("SELECT id FROM prj WHERE id = ? AND bs = ?");
         exists->bindAll(project, kind);
         if (!exists->step())
-            return "所选项目不存在";
+            return "导入失败，未保存任何结果：所选项目不存在";
     }
-    const auto known = projectLevels(db, project);
-    const std::map<Id, Id> elementOf(known.begin(), known.end());
-    std::set<Id> allElements;
-    for (const auto& [level, element] : known)
-        allElements.insert(element);
+    const TemplateLevels known = projectLevels(db, project);
 
     std::map<Key, std::vector<Id>> levels;
     for (const ReadResults& file : files) {
-        const std::string why = check(db, file.choices, project, kind, elementOf, allElements.size(), levels);
+        const std::string why = check(db, file.choices, project, kind, known, levels);
         if (!why.empty())
             return refusal(file.name, why);
     }
@@ -129,7 +132,7 @@ std::string storeResults(db::Connection& db, const std::vector<ReadResults>& fil
             .executeLater();
         for (const Id level : chosen)
             db.prepare("INSERT INTO sco (prjid, empid, objid, ysid, itemid) VALUES (?, ?, ?, ?, ?)")
-                ->bindAll(project, key.first, key.second, elementOf.at(level), level)
+                ->bindAll(project, key.first, key.second, known.elementOf.at(level), level)
                 .executeLater();
     }
     transaction.commit();

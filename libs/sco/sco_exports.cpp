@@ -193,8 +193,9 @@ RW_EXPORT RwList* Load_result_Excel(const RwProgress* progress, const RwList* fi
             return rw::makeList({"导入失败：请选择一个项目"});
         // The files first, with the library free for other calls: a file
         // that is slow to read holds up nobody else.
-        rw::sco::reportTotal(progress, static_cast<int>(files.size()));
         std::vector<rw::sco::ReadResults> read;
+        if (!files.empty())
+            rw::sco::reportTotal(progress, static_cast<int>(files.size()));
         if (std::string refused = rw::sco::readResults(files, read, progress); !refused.empty())
             return rw::makeList({refused});
         std::optional<rw::db::SafetyCopy> copy;

@@ -196,13 +196,15 @@ bool judges(Connection& db, Id project, Id judge, Id object, int kind)
     return query->step();
 }
 
-std::vector<std::pair<Id, Id>> projectLevels(Connection& db, Id project)
+TemplateLevels projectLevels(Connection& db, Id project)
 {
-    std::vector<std::pair<Id, Id>> out;
+    TemplateLevels out;
     auto query = db.prepare("SELECT i.id, i.ysid FROM tpl_item i INNER JOIN prj p ON p.tplid = i.tplid WHERE p.id = ?");
     query->bindAll(project);
-    while (query->step())
-        out.emplace_back(query->integer(0), query->integer(1));
+    while (query->step()) {
+        out.elementOf[query->integer(0)] = query->integer(1);
+        out.elements.insert(query->integer(1));
+    }
     return out;
 }
 
@@ -211,19 +213,16 @@ bool replaceChoices(Connection& db, Id project, Id judge, Id object, int kind, c
     db::Transaction transaction(db);
     if (!judges(db, project, judge, object, kind))
         return false;
-    const auto known = projectLevels(db, project);
-    const std::map<Id, Id> elementOf(known.begin(), known.end());
-    std::set<Id> elements, allElements;
+    const TemplateLevels known = projectLevels(db, project);
+    std::set<Id> elements;
     for (const Id level : levels) {
-        const auto found = elementOf.find(level);
-        if (found == elementOf.end() || !elements.insert(found->second).second)
+        const auto found = known.elementOf.find(level);
+        if (found == known.elementOf.end() || !elements.insert(found->second).second)
             return false;
     }
     // One level of every element: a save never leaves an object half
     // scored, nor erases it.
-    for (const auto& [level, element] : known)
-        allElements.insert(element);
-    if (elements.empty() || elements != allElements)
+    if (elements.empty() || elements != known.elements)
         return false;
     // All or nothing: the changes may travel with the commit.
     db.prepare("DELETE FROM sco WHERE prjid = ? AND empid = ? AND objid = ?")
@@ -231,7 +230,7 @@ bool replaceChoices(Connection& db, Id project, Id judge, Id object, int kind, c
         .executeLater();
     for (const Id level : levels)
         db.prepare("INSERT INTO sco (prjid, empid, objid, ysid, itemid) VALUES (?, ?, ?, ?, ?)")
-            ->bindAll(project, judge, object, elementOf.at(level), level)
+            ->bindAll(project, judge, object, known.elementOf.at(level), level)
             .executeLater();
     transaction.commit();
     return true;

@@ -5,7 +5,9 @@
 #include "db/driver.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -56,8 +58,11 @@ bool deleteProjectChoices(db::Connection& db, Id project, int kind);
 // there is nothing kept apart to remove; true when the project exists.
 bool deleteProjectTotals(db::Connection& db, Id project, int kind);
 
-// What a project's template holds, for checking choices: level id ->
-// element id.
-std::vector<std::pair<Id, Id>> projectLevels(db::Connection& db, Id project);
+// What a project's template holds now, for checking choices.
+struct TemplateLevels {
+    std::map<Id, Id> elementOf; // level id -> element id
+    std::set<Id> elements;
+};
+TemplateLevels projectLevels(db::Connection& db, Id project);
 
 } // namespace rw::sco

@@ -117,16 +117,16 @@ RW_EXPORT int I_add_tpl_rev(const char* name, const char* templateId, const char
 }
 
 // The template's revision for the editor to load with; -1 when there is no
-// such template.
+// such template, -2 when it could not be read.
 RW_EXPORT int Get_tpl_rev(const char* templateId)
 {
     const std::string idText = arg(templateId);
     const auto id = rw::acceptable({idText}) ? rw::parseInteger(idText) : std::nullopt;
     if (!id)
         return -1;
-    return templateDatabase().runOr(-1, [&](Connection& db) {
+    return templateDatabase().runOr(-2, [&](Connection& db) {
         const auto found = rw::tpl::revision(db, *id);
-        return found && *found <= INT32_MAX ? static_cast<int>(*found) : -1;
+        return !found ? -1 : *found <= INT32_MAX ? static_cast<int>(*found) : -2;
     });
 }
 

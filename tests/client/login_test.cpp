@@ -32,7 +32,11 @@ private slots:
     {
         state = std::make_unique<rwtest::ClientTestState>();
         login = std::make_unique<TFrmlog>();
+        QSignalSpy checked(login.get(), &TFrmlog::dataChecked);
         login->show();
+        // The check of the database's files made at start.
+        QVERIFY(checked.wait(5000));
+        Messages::clearShown();
     }
     void cleanup()
     {

@@ -348,6 +348,30 @@ private slots:
         QCOMPARE(choices(), 1);
     }
 
+    void aSaveTheLibraryFindsStaleKeepsTheEditorsWork()
+    {
+        // The change lands after the editor's own look at the revision: the
+        // library's answer alone refuses the save.
+        QCOMPARE(prj->save("项目", postTemplate, "", "1", toStd(standard())), 1);
+        TFrmprj* list = open("1");
+        list->asg->selectRow(1);
+        TFrm_add_prj* editor = openEditor(list, true);
+        editor->RzEdit1->setText("改名");
+        rw::client::overrideProgramDirectory(rwtest::fakeAppDirectory("fake_prj_stale"));
+        Messages::setNextAnswers({true, false}); // save; not reloaded
+        QSignalSpy done(editor, &TFrm_add_prj::requestDone);
+        editor->RzGlyphStatus3Click();
+        QTRY_COMPARE(done.size(), 1);
+        rw::client::overrideProgramDirectory(QString::fromStdString(rwtest::appDirectory()));
+        QCOMPARE(Messages::shown().at(Messages::shown().size() - 2).text,
+                 QString("项目已被其他人修改，请重新打开后再保存！"));
+        QVERIFY(editor->isEnabled());
+        QCOMPARE(editor->RzEdit1->text(), QString("改名"));
+        QCOMPARE(editor->assign_list, standard());
+        QCOMPARE(prj->projects("", "1")[1], "项目");
+        delete editor;
+    }
+
     void removingAJudgeWithScoresAsksFirst()
     {
         QCOMPARE(prj->save("项目", postTemplate, "", "1", toStd(standard())), 1);

@@ -57,10 +57,10 @@ protected:
 };
 
 const Deletion kDeletions[] = {
-    {"an evaluated post", "1", "出纳", 0, {"岗位项目"}},
-    {"a post whose employees judge and are evaluated", "1", "会计", 0, {"岗位项目", "胜任力项目"}},
-    {"a judge", "2", "甲", 0, {"岗位项目", "胜任力项目"}},
-    {"an evaluated person", "2", "乙", 0, {"胜任力项目"}},
+    {"an evaluated post", "1", "出纳", -2, {"岗位项目"}},
+    {"a post whose employees judge and are evaluated", "1", "会计", -2, {"岗位项目", "胜任力项目"}},
+    {"a judge", "2", "甲", -2, {"岗位项目", "胜任力项目"}},
+    {"an evaluated person", "2", "乙", -2, {"胜任力项目"}},
     {"an employee of an evaluated post", "2", "丙", 1, {}},
     {"a post no project uses", "1", "车工", 1, {}},
     {"an employee no project uses", "2", "丁", 1, {}},
@@ -74,7 +74,7 @@ TEST_P(RecordsInUse, GoOnlyWhenNoProjectUsesThem)
     const Strings judges = prj.judges("1"), persons = prj.objects("2");
     EXPECT_EQ(emp.projectsUsing(c.kind, id), c.projects);
     EXPECT_EQ(emp.deleteRecord(c.kind, id), c.answer);
-    if (c.answer == 0) {
+    if (c.answer != 1) {
         EXPECT_EQ(rows("1"), posts);
         EXPECT_EQ(rows("2"), staff);
     } else {

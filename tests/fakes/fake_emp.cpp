@@ -18,6 +18,12 @@ RW_EXPORT RwList* Get_user_logid(const char*)
     return rw::makeList({""});
 }
 
+// Its files are always fine.
+RW_EXPORT RwList* Get_db_check()
+{
+    return rw::makeList({"", ""});
+}
+
 RW_EXPORT int Get_userid()
 {
     return 8001;

@@ -278,6 +278,14 @@ const ImportCase kRefusedImports[] = {
          return lines;
      },
      "不完整"},
+    {"other results of the good file's judge and object",
+     [](Scores& t) {
+         auto lines = complete(t, "乙", t.post["出纳"]);
+         lines[0][4] = elementOf(t, "E1/2");
+         lines[0][5] = t.level["E1/2"];
+         return lines;
+     },
+     "与另一个文件不同"},
 };
 
 class RefusedImport : public Scores, public ::testing::WithParamInterface<ImportCase> {};

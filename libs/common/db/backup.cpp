@@ -8,7 +8,7 @@
 #include "db/driver.h"
 #include "db/location.h"
 #include "db/schema.h"
-#include "db/shared_files.h"
+#include "db/data_files.h"
 #include "db/sqlcipher_driver.h"
 
 #include <algorithm>
@@ -89,15 +89,15 @@ void copyPages(sqlite3* to, sqlite3* from)
 void backupDatabase(const std::string& source, const std::string& target)
 {
     std::error_code ignored;
-    if (std::filesystem::exists(target, ignored))
+    // Made first with the rights of its folder: the engine keeps them.
+    if (!createFile(target))
         throw Error("the backup file exists already");
     try {
         Handle from = openKeyed(source, SQLITE_OPEN_READONLY);
-        Handle to = openKeyed(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        Handle to = openKeyed(target, SQLITE_OPEN_READWRITE);
         copyPages(to.get(), from.get());
         if (sqlite3_exec(to.get(), "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
             throw Error(sqlite3_errmsg(to.get()));
-        shareLikeItsFolder(target);
     } catch (...) {
         std::filesystem::remove(target, ignored);
         throw;
@@ -186,11 +186,7 @@ std::vector<std::string> safetyCopies(const std::string& folder)
 SafetyCopy::SafetyCopy(const std::string& source, const std::string& folder, const std::string& reason, int keep)
     : m_folder(folder), m_keep(std::max(keep, 1))
 {
-    std::error_code error;
-    if (std::filesystem::create_directories(folder, error))
-        shareLikeItsFolder(folder);
-    if (error)
-        throw Error("cannot make the folder of the safety copies: " + error.message());
+    makeFolders(folder);
     std::string word = reason;
     for (char& c : word)
         if (!std::isalnum(static_cast<unsigned char>(c)))

@@ -1,7 +1,7 @@
 #include "db/driver.h"
 #include "db/postgres_driver.h"
 #include "db/schema.h"
-#include "db/shared_files.h"
+#include "db/data_files.h"
 #include "db/sqlcipher_driver.h"
 
 #include <chrono>
@@ -31,12 +31,11 @@ std::unique_ptr<Connection> openDatabase(const std::string& location)
     if (isServerLocation(location))
         return openServer(location);
     const std::filesystem::path path(location);
-    if (path.has_parent_path()) {
-        std::error_code ignored;
-        if (std::filesystem::create_directories(path.parent_path(), ignored))
-            shareLikeItsFolder(path.parent_path().string());
-    }
-    createSharedWhenMissing(location);
+    // The file is made before the engine opens it, with the rights of its
+    // folder; the engine gives its journal files the same.
+    if (path.has_parent_path())
+        makeFolders(path.parent_path().string());
+    createFile(location);
     // Two programs (or two libraries of one) opening a new file at once may
     // find it locked while the other turns on its journal or creates the
     // tables (the busy timeout does not cover those steps), or, while the

@@ -119,6 +119,21 @@ const std::vector<Migration>& migrations()
              // Whether a post or an employee is an evaluated object of a
              // project, asked before either is deleted.
              "CREATE INDEX prj_obj_by_object ON prj_obj (objid)",
+             // What earlier versions let go astray, and no window showed
+             // although the statistics counted it: objects whose post or
+             // employee was deleted, judges of such objects or who were
+             // deleted themselves, and choices with no judge of that object
+             // behind them or on a level of another template than their
+             // project's.  Nothing can leave such rows any more.
+             "DELETE FROM prj_obj WHERE NOT EXISTS (SELECT 1 FROM prj p WHERE p.id = prj_obj.prjid AND"
+             " ((p.bs = 1 AND EXISTS (SELECT 1 FROM gangwei g WHERE g.id = prj_obj.objid)) OR"
+             " (p.bs = 2 AND EXISTS (SELECT 1 FROM yuangong y WHERE y.id = prj_obj.objid))))",
+             "DELETE FROM prj_judge WHERE NOT EXISTS (SELECT 1 FROM prj_obj o WHERE o.prjid = prj_judge.prjid"
+             " AND o.objid = prj_judge.objid) OR NOT EXISTS (SELECT 1 FROM yuangong y WHERE y.id = prj_judge.empid)",
+             "DELETE FROM sco WHERE NOT EXISTS (SELECT 1 FROM prj_judge j WHERE j.prjid = sco.prjid"
+             " AND j.objid = sco.objid AND j.empid = sco.empid)",
+             "DELETE FROM sco WHERE NOT EXISTS (SELECT 1 FROM tpl_item i INNER JOIN prj p ON p.tplid = i.tplid"
+             " WHERE p.id = sco.prjid AND i.id = sco.itemid)",
          }},
     };
     return steps;
@@ -157,20 +172,20 @@ int schemaVersion(Connection& connection)
     return readVersion(connection);
 }
 
-void ensureSchema(Connection& connection)
+void ensureSchema(Connection& connection, int upTo)
 {
     Transaction transaction(connection);
     const int found = schemaVersion(connection);
-    if (found >= currentSchemaVersion())
+    if (found >= upTo)
         return;
     for (const Migration& step : migrations()) {
-        if (step.version <= found)
+        if (step.version <= found || step.version > upTo)
             continue;
         for (const char* statement : step.statements)
             connection.execute(withColumnTypes(statement, connection));
     }
     connection.execute("DELETE FROM rw_schema");
-    connection.prepare("INSERT INTO rw_schema (version) VALUES (?)")->bind(1, std::int64_t(currentSchemaVersion())).execute();
+    connection.prepare("INSERT INTO rw_schema (version) VALUES (?)")->bind(1, std::int64_t(upTo)).execute();
     transaction.commit();
 }
 

@@ -9,8 +9,9 @@ namespace rw::db {
 int currentSchemaVersion();
 
 // Creates the tables on first use and migrates an older file forward, all in
-// one transaction.  A file written by a newer build is left as it is.
-void ensureSchema(Connection& connection);
+// one transaction.  A file written by a newer build is left as it is.  (An
+// earlier version than the current one is for tests of the migrations.)
+void ensureSchema(Connection& connection, int upTo = currentSchemaVersion());
 
 // The version a database file carries (0 for a new one).
 int schemaVersion(Connection& connection);

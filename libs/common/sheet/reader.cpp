@@ -130,20 +130,28 @@ bool readFirstSheet(const std::string& path, Table& table, std::string* error)
         return false;
     };
     // Only a regular file is read: a pipe, a device or a folder would wait
-    // for ever or never end.  Opening does not wait (a pipe's open waits for
-    // a writer); the readers then go through this descriptor, so that what
-    // they read is the file that was checked.
-    OpenFile file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (file.fd() < 0)
+    // for ever, never end, or do something on being opened.  It is refused
+    // before it is opened; the file opened must then be the one checked
+    // (opening does not wait, should it have become a pipe meanwhile), and
+    // the readers go through this descriptor, so that what they read is
+    // that same file.
+    struct stat checked {};
+    if (::stat(path.c_str(), &checked) != 0)
         return fail("cannot open " + path);
-    struct stat status {};
-    if (::fstat(file.fd(), &status) != 0 || !S_ISREG(status.st_mode))
+    if (!S_ISREG(checked.st_mode))
+        return fail("not a regular file");
+    OpenFile file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat opened {};
+    if (file.fd() < 0 || ::fstat(file.fd(), &opened) != 0)
+        return fail("cannot open " + path);
+    if (!S_ISREG(opened.st_mode) || opened.st_dev != checked.st_dev || opened.st_ino != checked.st_ino)
         return fail("not a regular file");
     unsigned char magic[4] = {};
     if (::pread(file.fd(), magic, sizeof magic, 0) != static_cast<ssize_t>(sizeof magic))
         return fail("not a workbook");
-    const std::string through = "/proc/self/fd/" + std::to_string(file.fd());
-    const std::string& readable = ::access(through.c_str(), R_OK) == 0 ? through : path;
+    const std::string readable = "/proc/self/fd/" + std::to_string(file.fd());
+    if (::access(readable.c_str(), R_OK) != 0)
+        return fail("cannot open " + path);
 
     table.clear();
     std::string why;
