@@ -7,6 +7,25 @@ install(TARGETS emp kpi tpl prj sco Iquery LIBRARY DESTINATION ${RW_PACKAGE_DIR}
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/installed DESTINATION ${RW_PACKAGE_DIR})
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/rankwise.desktop DESTINATION share/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION share/doc/rankwise)
+
+# The changelog and the manual pages, compressed as Debian keeps them
+# (gzip -9n: no name or time inside, so the package is the same every build).
+set(compressed ${CMAKE_BINARY_DIR}/package/compressed)
+set(compressed_files ${compressed}/changelog.Debian.gz)
+add_custom_command(OUTPUT ${compressed}/changelog.Debian.gz
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${compressed}
+  COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/packaging/changelog > ${compressed}/changelog.Debian.gz
+  DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog VERBATIM)
+install(FILES ${compressed}/changelog.Debian.gz DESTINATION share/doc/rankwise)
+foreach(command rankwise rankwise-dbcopy rankwise-seed)
+  add_custom_command(OUTPUT ${compressed}/${command}.1.gz
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${compressed}
+    COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/packaging/man/${command}.1 > ${compressed}/${command}.1.gz
+    DEPENDS ${PROJECT_SOURCE_DIR}/packaging/man/${command}.1 VERBATIM)
+  list(APPEND compressed_files ${compressed}/${command}.1.gz)
+  install(FILES ${compressed}/${command}.1.gz DESTINATION share/man/man1)
+endforeach()
+add_custom_target(rankwise-package-docs ALL DEPENDS ${compressed_files})
 install(DIRECTORY ${RW_ICON_DIR}/ DESTINATION share/icons/hicolor)
 
 # The commands as links into the program's directory: the program finds its
@@ -21,6 +40,7 @@ endforeach()
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME rankwise)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
 set(CPACK_PACKAGE_CONTACT "Rankwise <support@rankwise.example.com>")

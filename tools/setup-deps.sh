@@ -11,7 +11,7 @@ packages=(
   libfreexl-dev libxlsxwriter-dev libzip-dev libexpat1-dev
   fontconfig fonts-wqy-zenhei
   python3 python3-xlrd python3-xlwt python3-openpyxl python3-numpy python3-scipy
-  xvfb xauth desktop-file-utils qt6-translations-l10n
+  xvfb xauth desktop-file-utils qt6-translations-l10n lintian
 )
 
 missing=()

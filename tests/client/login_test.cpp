@@ -11,6 +11,7 @@
 #include "emp_api.h"
 #include "login_state.h"
 #include "messages.h"
+#include "permissions.h"
 #include "program_paths.h"
 
 #include <QDir>
@@ -21,6 +22,10 @@
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
+
+#include <sys/stat.h>
+
+#include <filesystem>
 
 using rw::client::Messages;
 
@@ -161,6 +166,56 @@ private slots:
         QCOMPARE(edit("txtpwd")->text(), QString("PW"));
 
         QVERIFY(loginAs("8001", "pw"));
+    }
+
+    void aDatabaseTheUserCannotUseIsNamedAtStartAndAtLogin()
+    {
+        const std::string locked = (state->database.directory() / "locked").string();
+        std::filesystem::create_directory(locked);
+        chmod(locked.c_str(), 0500);
+        setenv("RANKWISE_DB", (locked + "/database/Gw_db.db").c_str(), 1);
+        const QString named = QStringLiteral("无法使用数据库文件：") + QString::fromStdString(locked) +
+                              QStringLiteral("（没有读写权限）");
+        {
+            const rwtest::WithoutPermissionOverride asAUser;
+            auto started = std::make_unique<TFrmlog>();
+            QSignalSpy checked(started.get(), &TFrmlog::dataChecked);
+            started->show();
+            QVERIFY(checked.wait(5000));
+            QCOMPARE(Messages::last().text, named);
+            QCOMPARE(Messages::last().title, QString("错误"));
+            login = std::move(started);
+            Messages::clearShown();
+            QVERIFY(!loginAs("qm470", "qm470"));
+            QCOMPARE(Messages::shown().size(), 1);
+            QCOMPARE(Messages::last().text, named);
+            QVERIFY(login->isEnabled());
+        }
+        chmod(locked.c_str(), 0700);
+        setenv("RANKWISE_DB", state->database.file().c_str(), 1);
+        QVERIFY2(loginAs("qm470", "qm470"), "fixed, the same window logs in");
+    }
+
+    void aDatabaseOthersCouldReadIsMadePrivateAndSaidOnce()
+    {
+        rwtest::EmpApi emp;
+        QCOMPARE(emp.addEmployee("财务部", "会计", "李四", "", "pw"), 1);
+        const std::string file = state->database.file();
+        chmod(file.c_str(), 0644);
+        auto started = std::make_unique<TFrmlog>();
+        QSignalSpy checked(started.get(), &TFrmlog::dataChecked);
+        started->show();
+        QVERIFY(checked.wait(5000));
+        QCOMPARE(Messages::last().title, QString("提示"));
+        QVERIFY(Messages::last().text.startsWith("以下数据文件原来本机其他用户也能读取"));
+        QVERIFY(Messages::last().text.contains(QString::fromStdString(file)));
+        struct stat info {};
+        QCOMPARE(stat(file.c_str(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, 0600u);
+        login = std::move(started);
+        Messages::clearShown();
+        QVERIFY(loginAs("8001", "pw"));
+        QVERIFY(Messages::shown().isEmpty());
     }
 
     void missingLibraryIsReported()

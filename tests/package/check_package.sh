@@ -19,6 +19,7 @@ dpkg-deb -c "$deb" | awk '{ print $6 $7 $8 }' | sed 's#^\./#/#' >"$scratch/files
 for file in /usr/lib/rankwise/rankwise /usr/lib/rankwise/rankwise-dbcopy /usr/lib/rankwise/rankwise-seed \
     /usr/lib/rankwise/installed /usr/lib/rankwise/Sbin/{emp,kpi,tpl,prj,sco,Iquery}.so \
     /usr/share/applications/rankwise.desktop /usr/share/doc/rankwise/copyright \
+    /usr/share/doc/rankwise/changelog.Debian.gz /usr/share/man/man1/{rankwise,rankwise-dbcopy,rankwise-seed}.1.gz \
     /usr/bin/rankwise-\>../lib/rankwise/rankwise /usr/bin/rankwise-dbcopy-\>../lib/rankwise/rankwise-dbcopy \
     /usr/bin/rankwise-seed-\>../lib/rankwise/rankwise-seed; do
   grep -qxF -- "$file" "$scratch/files" || fail "missing $file"
@@ -35,6 +36,10 @@ for needed in libqt6widgets6 libqt6charts6 libsqlcipher0 libpq5 libfreexl1 libxl
   [[ $depends == *"$needed"* ]] || fail "Depends lacks $needed: $depends"
 done
 [[ $(dpkg-deb -f "$deb" Package) == rankwise ]] || fail "package name"
+
+# Debian's own check of a package: no error and no warning.
+lintian --fail-on error,warning "$deb" >"$scratch/lintian" 2>&1 \
+  || { cat "$scratch/lintian"; fail "lintian found errors or warnings"; }
 
 root=$scratch/root
 dpkg-deb -x "$deb" "$root"
@@ -75,6 +80,11 @@ mkdir -p "$home"
 env -u RANKWISE_DB -u XDG_DATA_HOME HOME="$home" "$program/rankwise-seed" -d 1 -p 1 -s 1 -o 0 >/dev/null \
   || fail "the unpacked seed tool failed"
 [[ -s $home/.local/share/rankwise/database/Gw_db.db ]] || fail "no database in the user's data directory"
+# Private to the user, whatever the umask.
+for place in rankwise/database:700 rankwise/database/Gw_db.db:600 rankwise:700; do
+  mode=$(stat -c %a "$home/.local/share/${place%%:*}")
+  [[ $mode == "${place##*:}" ]] || fail "$place has mode $mode, not ${place##*:}"
+done
 [[ ! -e $program/database ]] || fail "data was written beside the installed program"
 env -u RANKWISE_DB XDG_DATA_HOME="$scratch/xdg" HOME="$home" "$program/rankwise-seed" -d 1 -p 1 -s 1 -o 0 >/dev/null
 [[ -s $scratch/xdg/rankwise/database/Gw_db.db ]] || fail "XDG_DATA_HOME is not followed"

@@ -140,17 +140,20 @@ DataCheck checkDataFiles(const std::string& location)
     // What is ours and open to others is closed: the database and its
     // journals, the safety copies, and the program's own database folder
     // (not a folder the user named for a file elsewhere).
+    // The program's folder has the rights of the place that holds it (the
+    // user's data directory or the site's), and so has what is inside.
     std::vector<std::pair<std::string, FileModes>> places;
-    if (std::filesystem::path(folder).filename() == "database")
-        places.push_back({folder, modesIn(std::filesystem::path(folder).parent_path().string())});
-    const FileModes here = modesIn(folder);
+    FileModes here = modesIn(folder);
+    if (std::filesystem::path(folder).filename() == "database") {
+        here = modesIn(std::filesystem::path(folder).parent_path().string());
+        places.push_back({folder, here});
+    }
     for (const char* suffix : {"", "-wal", "-shm", "-journal"})
         places.push_back({location + suffix, here});
     places.push_back({safety, here});
-    const FileModes inSafety = modesIn(safety);
     std::error_code ignored;
     for (const auto& entry : std::filesystem::directory_iterator(safety, ignored))
-        places.push_back({entry.path().string(), inSafety});
+        places.push_back({entry.path().string(), here});
     for (const auto& [path, modes] : places)
         if (tighten(path, modes))
             check.tightened.push_back(path);
