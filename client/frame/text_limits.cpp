@@ -16,6 +16,11 @@ void limitToName(QLineEdit* edit)
     edit->setMaxLength(static_cast<int>(rw::kMaxNameLength));
 }
 
+bool isFitName(const QString& name)
+{
+    return rw::cleanName(name.toStdString()).has_value();
+}
+
 void digitsOnly(QLineEdit* edit, int digits)
 {
     edit->setValidator(new QRegularExpressionValidator(

@@ -143,6 +143,9 @@ void TFrm_add_kpi::RzGlyphStatus3Click()
         return refuse(QStringLiteral("评估纬度不能为空！"), RzEdit1);
     if (element.isEmpty())
         return refuse(QStringLiteral("评估要素不能为空！"), RzEdit2);
+    for (QLineEdit* name : {RzEdit1, RzEdit2})
+        if (!rw::client::isFitName(name->text()))
+            return refuse(rw::client::kUnfitName, name);
     if (secondKind && Public_s::Trimmed(RzMemo2->toPlainText()).isEmpty())
         return refuse(QStringLiteral("要素概述不能为空！"), RzMemo2);
     if (weight.isEmpty())

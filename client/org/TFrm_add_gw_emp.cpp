@@ -190,6 +190,9 @@ void TFrm_add_gw_emp::RzGlyphStatus3Click()
     if (third.isEmpty())
         return refuse((posts ? QStringLiteral("类别") : QStringLiteral("员工")) + QStringLiteral("不能为空！"), kSystem,
                       RzEdit3);
+    for (QLineEdit* name : {RzEdit1, RzEdit2, RzEdit3})
+        if (!rw::client::isFitName(name->text()))
+            return refuse(rw::client::kUnfitName, kSystem, name);
     // Employee names travel inside the judge-assignment texts of projects.
     if (!posts && !rw::isSafeName(third.toStdString()))
         return refuse(QStringLiteral("员工姓名不能包含 = , | 引号或换行！"), kSystem, RzEdit3);

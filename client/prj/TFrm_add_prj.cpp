@@ -555,6 +555,11 @@ bool TFrm_add_prj::check()
         RzEdit1->setFocus();
         return false;
     }
+    if (!rw::client::isFitName(RzEdit1->text())) {
+        refuse(rw::client::kUnfitName);
+        RzEdit1->setFocus();
+        return false;
+    }
     if (rb1->count() == 0) {
         refuse(QStringLiteral("请选择被评") + objectWord() + QStringLiteral("！"));
         rb1->setFocus();

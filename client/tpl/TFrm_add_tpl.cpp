@@ -386,6 +386,14 @@ bool TFrm_add_tpl::rowsAreSound()
                 asg->setCurrentCell(row - asg->fixedRows(), col);
                 return false;
             }
+    // Dimensions and elements are names.
+    for (int row = 1; row < asg->rowCount(); ++row)
+        for (int col : {columns.dimension, columns.element})
+            if (!rw::client::isFitName(asg->cell(col, row))) {
+                refuse(rw::client::kUnfitName);
+                asg->setCurrentCell(row - asg->fixedRows(), col);
+                return false;
+            }
     // No level twice in one element; the last repeat is the one named.
     QStringList groups;
     QString duplicate;
@@ -453,6 +461,11 @@ void TFrm_add_tpl::startSave(bool asNew)
 {
     if (Public_s::Trimmed(RzEdit1->text()).isEmpty()) {
         refuse(QStringLiteral("模板名称不能为空！"));
+        RzEdit1->setFocus();
+        return;
+    }
+    if (!rw::client::isFitName(RzEdit1->text())) {
+        refuse(rw::client::kUnfitName);
         RzEdit1->setFocus();
         return;
     }

@@ -78,8 +78,9 @@ RW_EXPORT int Get_userid()
 RW_EXPORT int I_add_gw(const char* department, const char* post, const char* category, const char* duty,
                        const char* postId, const char* mode)
 {
-    const rw::emp::PostInput input{arg(department), arg(post), arg(category), arg(duty), arg(postId), arg(mode)};
-    if (!rw::acceptable({input.department, input.post, input.category, input.postId, input.mode}, {input.duty}))
+    rw::emp::PostInput input{arg(department), arg(post), arg(category), arg(duty), arg(postId), arg(mode)};
+    if (!rw::acceptable({input.postId, input.mode}, {input.duty}) ||
+        !rw::cleanNames({&input.department, &input.post, &input.category}))
         return rw::emp::kSaveFailed;
     return staffDatabase().runOr(int(rw::emp::kSaveFailed),
                                  [&](Connection& db) { return rw::emp::savePost(db, input); });
@@ -88,10 +89,10 @@ RW_EXPORT int I_add_gw(const char* department, const char* post, const char* cat
 RW_EXPORT int I_add_emp(const char* department, const char* post, const char* name, const char* remark,
                         const char* password, const char* employeeId, const char* mode)
 {
-    const rw::emp::EmployeeInput input{arg(department), arg(post),       arg(name), arg(remark),
-                                       arg(password),   arg(employeeId), arg(mode)};
-    if (!rw::acceptable({input.department, input.post, input.name, input.password, input.employeeId, input.mode},
-                        {input.remark}))
+    rw::emp::EmployeeInput input{arg(department), arg(post),       arg(name), arg(remark),
+                                 arg(password),   arg(employeeId), arg(mode)};
+    if (!rw::acceptable({input.password, input.employeeId, input.mode}, {input.remark}) ||
+        !rw::cleanNames({&input.department, &input.post, &input.name}))
         return rw::emp::kSaveFailed;
     return staffDatabase().runOr(int(rw::emp::kSaveFailed),
                                  [&](Connection& db) { return rw::emp::saveEmployee(db, input); });

@@ -64,17 +64,16 @@ bool importRows(Connection& db, const sheet::Table& table, const std::string& ki
     for (int b = 1; b <= rows; ++b) {
         report(progress, &RwProgress::set_position, b);
         const size_t r = kHeaderRows + static_cast<size_t>(b) - 1;
-        const std::string& first = table.cell(r, 0);
-        const std::string& second = table.cell(r, 1);
-        const std::string& third = table.cell(r, 2);
+        std::string first = table.cell(r, 0), second = table.cell(r, 1), third = table.cell(r, 2);
         const std::string& fourth = table.cell(r, 3);
-        if (first.empty() || second.empty() || third.empty())
+        if (looksBlank(first) || looksBlank(second) || looksBlank(third))
             continue;
         if (which == "2" && !isSafeName(third))
             continue;
-        // A name longer than a name may be cannot be stored: the import
-        // stops at that row, as at any row that fails.
-        if (!acceptable({first, second, third}, {fourth})) {
+        // A name no name may be (too long, control characters, line breaks)
+        // cannot be stored: the import stops at that row, as at any row
+        // that fails.
+        if (!cleanNames({&first, &second, &third}) || !acceptable({}, {fourth})) {
             complete = false;
             break;
         }

@@ -43,10 +43,9 @@ std::optional<Indicator> rowIndicator(const sheet::Table& table, size_t row, int
     const auto level = sheetCount(table.cell(row, 3 + shift), kLargestLevel);
     in.definition = table.cell(row, 4 + shift);
     const auto points = sheetCount(table.cell(row, 5 + shift), kLargestPoints);
-    if (in.dimension.empty() || in.element.empty() || in.definition.empty() || (kind == 2 && in.summary.empty()) ||
-        !weight || !level || !points)
+    if (looksBlank(in.definition) || (kind == 2 && looksBlank(in.summary)) || !weight || !level || !points)
         return std::nullopt;
-    if (!acceptable({in.dimension, in.element}, {in.summary, in.definition}))
+    if (!cleanNames({&in.dimension, &in.element}) || !acceptable({}, {in.summary, in.definition}))
         return std::nullopt;
     in.weight = *weight;
     in.level = *level;

@@ -42,20 +42,20 @@ RW_EXPORT int I_add_kpi(const char* dimension, const char* element, const char* 
                         const char* kind, const char* summary)
 {
     rw::kpi::Indicator in;
-    in.dimension = rw::trimmed(arg(dimension));
-    in.element = rw::trimmed(arg(element));
+    in.dimension = arg(dimension);
+    in.element = arg(element);
     in.definition = arg(definition);
     in.summary = arg(summary);
     const std::string weightText = arg(weight), levelText = arg(level), pointsText = arg(points);
     const std::string idText = arg(id), actionText = rw::trimmed(arg(action)), kindText = arg(kind);
-    if (!rw::acceptable({in.dimension, in.element, weightText, levelText, pointsText, idText, actionText, kindText},
-                        {in.definition, in.summary}))
+    if (!rw::acceptable({weightText, levelText, pointsText, idText, actionText, kindText}, {in.definition, in.summary}) ||
+        !rw::cleanNames({&in.dimension, &in.element}) || rw::looksBlank(in.definition))
         return rw::kpi::kSaveFailed;
     in.kind = rw::parseKind(kindText);
     const auto weightValue = rw::parseDigits(weightText, rw::kpi::kLargestWeight);
     const auto levelValue = rw::parseDigits(levelText, rw::kpi::kLargestLevel);
     const auto pointsValue = rw::parseDigits(pointsText, rw::kpi::kLargestPoints);
-    if (in.kind == 0 || in.dimension.empty() || in.element.empty() || !weightValue || !levelValue || !pointsValue)
+    if (in.kind == 0 || !weightValue || !levelValue || !pointsValue)
         return rw::kpi::kSaveFailed;
     in.weight = *weightValue;
     in.level = *levelValue;

@@ -48,13 +48,16 @@ std::optional<SaveRequest> saveRequest(const char* name, const char* templateId,
                                        const char* kind, const RwList* assignments)
 {
     SaveRequest request;
-    request.name = rw::trimmed(arg(name));
+    const auto cleanName = rw::cleanName(arg(name));
+    if (!cleanName)
+        return std::nullopt;
+    request.name = *cleanName;
     const std::string templateText = arg(templateId), idText = rw::trimmed(arg(projectId)), kindText = arg(kind);
     const std::vector<std::string> entries = rw::listItems(assignments);
     for (const std::string& entry : entries)
         if (!rw::acceptable({}, {entry}))
             return std::nullopt;
-    request.kind = rw::acceptable({request.name, templateText, idText}) ? kindOf(kindText) : 0;
+    request.kind = rw::acceptable({templateText, idText}) ? kindOf(kindText) : 0;
     const auto templateNumber = rw::parseInteger(templateText);
     if (!idText.empty()) {
         request.id = rw::parseInteger(idText);

@@ -31,9 +31,9 @@ std::optional<std::vector<TemplateRow>> readTemplateGrid(const RwGrid& grid, int
         const auto weightValue = parseDigits(weight, kTotalWeight);
         const auto levelValue = parseDigits(level, kLargestLevel);
         const auto pointsValue = parseDigits(points, kLargestPoints);
-        if (r.dimension.empty() || r.element.empty() || r.definition.empty() || (kind == 2 && r.summary.empty()) ||
-            !weightValue || !levelValue || !pointsValue || !acceptable({r.dimension, r.element, indicator},
-                                                                     {r.summary, r.definition}))
+        if (looksBlank(r.definition) || (kind == 2 && looksBlank(r.summary)) || !weightValue || !levelValue ||
+            !pointsValue || !cleanNames({&r.dimension, &r.element}) ||
+            !acceptable({indicator}, {r.summary, r.definition}))
             return std::nullopt;
         r.weight = *weightValue;
         r.level = *levelValue;

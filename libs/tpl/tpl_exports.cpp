@@ -42,16 +42,17 @@ int saveGrid(const char* name, const char* templateId, const char* kind, const R
              std::optional<std::int64_t> revision) noexcept
 {
     try {
-        const std::string nameText = rw::trimmed(arg(name)), idText = arg(templateId), kindText = arg(kind);
+        const auto nameText = rw::cleanName(arg(name));
+        const std::string idText = arg(templateId), kindText = arg(kind);
         std::optional<rw::tpl::Id> id;
-        const int which = rw::acceptable({nameText, idText, kindText}) ? rw::parseKind(kindText) : 0;
-        if (which == 0 || nameText.empty() || !optionalId(idText, id) || !grid)
+        const int which = rw::acceptable({idText, kindText}) ? rw::parseKind(kindText) : 0;
+        if (which == 0 || !nameText || !optionalId(idText, id) || !grid)
             return rw::tpl::kSaveFailed;
         const auto rows = rw::tpl::readTemplateGrid(*grid, which);
         if (!rows)
             return rw::tpl::kSaveFailed;
         return templateDatabase().runOr(int(rw::tpl::kSaveFailed), [&](Connection& db) {
-            return rw::tpl::saveTemplate(db, nameText, id, which, *rows, revision);
+            return rw::tpl::saveTemplate(db, *nameText, id, which, *rows, revision);
         });
     } catch (...) {
         return rw::tpl::kSaveFailed;
@@ -93,12 +94,14 @@ RW_EXPORT RwList* Get_tpl_Bydata2(const char* kind, const char* templateId)
 
 RW_EXPORT int Check_tplname(const char* name, const char* templateId, const char* kind)
 {
-    const std::string nameText = rw::trimmed(arg(name)), idText = arg(templateId), kindText = arg(kind);
+    const auto nameText = rw::cleanName(arg(name));
+    const std::string idText = arg(templateId), kindText = arg(kind);
     std::optional<rw::tpl::Id> id;
-    const int which = rw::acceptable({nameText, idText, kindText}) ? rw::parseKind(kindText) : 0;
-    if (which == 0 || nameText.empty() || !optionalId(idText, id))
+    const int which = rw::acceptable({idText, kindText}) ? rw::parseKind(kindText) : 0;
+    if (which == 0 || !nameText || !optionalId(idText, id))
         return -1;
-    return templateDatabase().runOr(-1, [&](Connection& db) { return rw::tpl::nameIsFree(db, nameText, id, which) ? 1 : 0; });
+    return templateDatabase().runOr(
+        -1, [&](Connection& db) { return rw::tpl::nameIsFree(db, *nameText, id, which) ? 1 : 0; });
 }
 
 RW_EXPORT int I_add_tpl(const char* name, const char* templateId, const char* kind, const RwGrid* grid)

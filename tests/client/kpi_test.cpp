@@ -148,6 +148,10 @@ private slots:
         QTest::newRow("definition") << "1" << QStringList{"维", "要", "", "1", "\n  \n", "10"}
                                     << "分级定义说明不能为空！";
         QTest::newRow("points") << "2" << QStringList{"维", "要", "概述", "1", "定义", ""} << "点值不能为空！";
+        QTest::newRow("a zero-width dimension") << "1" << QStringList{"\u200B", "要", "", "1", "定义", "10"}
+                                                << "名称不能为空或包含控制字符！";
+        QTest::newRow("a control character in an element")
+            << "2" << QStringList{"维", "要\u0002素", "概述", "1", "定义", "10"} << "名称不能为空或包含控制字符！";
     }
     void theEditorChecksItsFieldsInOrder()
     {

@@ -147,6 +147,12 @@ private slots:
                                              << "员工姓名不能包含 = , | 引号或换行！" << "系统提示";
         QTest::newRow("quote in a name") << "2" << QStringList{"部", "岗", "O'Neil", "1"}
                                          << "员工姓名不能包含 = , | 引号或换行！" << "系统提示";
+        QTest::newRow("a zero-width department") << "1" << QStringList{"\u200B", "岗", "类", ""}
+                                                 << "名称不能为空或包含控制字符！" << "系统提示";
+        QTest::newRow("a control character in a post") << "2" << QStringList{"部", "岗\u0001位", "人", "1"}
+                                                       << "名称不能为空或包含控制字符！" << "系统提示";
+        QTest::newRow("a tab in a category") << "1" << QStringList{"部", "岗", "类\t别", ""}
+                                             << "名称不能为空或包含控制字符！" << "系统提示";
     }
     void editorChecksItsFields()
     {

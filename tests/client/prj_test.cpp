@@ -103,6 +103,8 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("selected");
         QTest::newRow("name") << "1" << " " << QStringList{"60", "100"} << "项目名称不能为空！" << "";
+        QTest::newRow("a line break in the name") << "1" << "项\n目" << QStringList{"60", "100"}
+                                                  << "名称不能为空或包含控制字符！" << "";
         QTest::newRow("no posts") << "1" << "项目" << QStringList{} << "请选择被评岗位！" << "";
         QTest::newRow("no persons") << "2" << "项目" << QStringList{} << "请选择被评人员！" << "";
         QTest::newRow("judges missing") << "1" << "项目" << QStringList{"60", "0"}

@@ -107,6 +107,11 @@ private slots:
         const QStringList good1{"维", "要素甲", "600", "1", "定义", "1"};
         const QStringList good2{"维", "要素乙", "400", "1", "定义", "1"};
         QTest::newRow("name") << " " << QList<QStringList>{good1, good2} << "模板名称不能为空！" << -1 << -1;
+        QTest::newRow("a zero-width name") << "\u200B" << QList<QStringList>{good1, good2}
+                                           << "名称不能为空或包含控制字符！" << -1 << -1;
+        QTest::newRow("a control character in an element")
+            << "模板" << QList<QStringList>{good1, {"维", "要素\u0001乙", "400", "1", "定义", "1"}}
+            << "名称不能为空或包含控制字符！" << 2 << 2;
         QTest::newRow("empty cell") << "模板" << QList<QStringList>{good1, {"维", "要素乙", "400", "1", " ", "1"}}
                                     << "请完善模板内容！" << 5 << 2;
         QTest::newRow("last duplicate")

@@ -71,7 +71,8 @@ TEST_F(Maintenance, PostNameIsUniqueWithinItsDepartment)
     } cases[] = {
         {"生产部", "主任", 0},  // same name, same department
         {"质检部", "主任", 1},  // another department
-        {"生产部", "主任 ", 1}, // names are compared exactly
+        {"生产部", "主任　", 0}, // a name is trimmed first, of U+3000 too
+        {"生产部", "主任二", 1}, //
     };
     for (const Case& c : cases)
         EXPECT_EQ(emp.addPost(c.department, c.post, "管理类", ""), c.expected) << c.department << c.post;

@@ -1,6 +1,8 @@
 #include "util/text.h"
 
 #include <charconv>
+#include <utility>
+#include <vector>
 
 namespace rw {
 
@@ -77,6 +79,96 @@ std::string trimmed(std::string_view text)
     while (end > begin && isBlank(static_cast<unsigned char>(text[end - 1])))
         --end;
     return std::string(text.substr(begin, end - begin));
+}
+
+namespace {
+
+// The code point at `at` of valid UTF-8, and how many bytes it takes.
+std::pair<char32_t, size_t> codePointAt(std::string_view text, size_t at)
+{
+    const auto c = static_cast<unsigned char>(text[at]);
+    if (c < 0x80)
+        return {c, 1};
+    const size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+    char32_t point = c & (0xFF >> (length + 1));
+    for (size_t i = 1; i < length; ++i)
+        point = (point << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3F);
+    return {point, length};
+}
+
+// White space (Unicode's) and the zero-width characters that look like
+// nothing: what a name may not begin or end with.
+bool looksEmpty(char32_t c)
+{
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200D) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+           c == 0x2060 || c == 0x3000 || c == 0xFEFF;
+}
+
+// Control characters (C0, DEL, C1) and line breaks: nowhere in a name.
+bool breaksAName(char32_t c)
+{
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
+}
+
+} // namespace
+
+std::optional<std::string> cleanName(std::string_view text)
+{
+    if (!isValidUtf8(text))
+        return std::nullopt;
+    struct Point {
+        char32_t code;
+        size_t at, length;
+    };
+    std::vector<Point> points;
+    for (size_t at = 0; at < text.size();) {
+        const auto [code, length] = codePointAt(text, at);
+        points.push_back({code, at, length});
+        at += length;
+    }
+    size_t first = 0, last = points.size();
+    while (first < last && looksEmpty(points[first].code))
+        ++first;
+    while (last > first && looksEmpty(points[last - 1].code))
+        --last;
+    if (first == last)
+        return std::nullopt;
+    for (size_t i = first; i < last; ++i)
+        if (breaksAName(points[i].code))
+            return std::nullopt;
+    std::string name(text.substr(points[first].at, points[last - 1].at + points[last - 1].length - points[first].at));
+    if (!isName(name))
+        return std::nullopt;
+    return name;
+}
+
+bool cleanNames(std::initializer_list<std::string*> names)
+{
+    std::vector<std::string> clean;
+    for (const std::string* name : names) {
+        auto made = cleanName(*name);
+        if (!made)
+            return false;
+        clean.push_back(std::move(*made));
+    }
+    size_t i = 0;
+    for (std::string* name : names)
+        *name = std::move(clean[i++]);
+    return true;
+}
+
+bool looksBlank(std::string_view text)
+{
+    if (!isValidUtf8(text))
+        return false;
+    for (size_t at = 0; at < text.size();) {
+        const auto [code, length] = codePointAt(text, at);
+        if (!looksEmpty(code))
+            return false;
+        at += length;
+    }
+    return true;
 }
 
 std::optional<std::int64_t> parseDigits(std::string_view text, std::int64_t largest)

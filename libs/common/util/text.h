@@ -36,6 +36,19 @@ bool acceptable(std::initializer_list<std::string_view> names,
 // Leading and trailing blanks and control characters removed.
 std::string trimmed(std::string_view text);
 
+// The one rule for names (of departments, posts, categories, people,
+// dimensions, elements, templates, projects): the text without Unicode
+// white space (U+3000 and U+00A0 among it) and zero-width characters at
+// either end.  Nothing when nothing is left, when it holds a control
+// character or a line break anywhere, or when it is no valid UTF-8 or
+// longer than a name may be.
+std::optional<std::string> cleanName(std::string_view text);
+// Each name made as cleanName() makes it; false, with nothing changed, when
+// one breaks the rule.
+bool cleanNames(std::initializer_list<std::string*> names);
+// Whether the text holds nothing but white space and zero-width characters.
+bool looksBlank(std::string_view text);
+
 // A whole decimal integer (surrounding blanks allowed), or nothing.  Ids and
 // accounts typed or passed as anything else simply match no row.
 std::optional<std::int64_t> parseInteger(std::string_view text);
