@@ -256,22 +256,24 @@ void ListWindow::deleteSelectedRows(int idColumn, const QString& question,
         .start();
 }
 
-void ListWindow::importWorkbook(std::function<bool(QPointer<QProgressBar> bar, const QString& file)> import)
+void ListWindow::importWorkbook(std::function<ImportAnswer(QPointer<QProgressBar> bar, const QString& file)> import)
 {
     const QString file = Messages::openFileName(this, QStringLiteral("导入"), kOpenFilter);
     if (file.isEmpty())
         return;
     // Guarded here, on this thread: the window may go while the import runs.
     QPointer<QProgressBar> bar = rp;
-    auto answer = std::make_shared<bool>(false);
+    auto answer = std::make_shared<ImportAnswer>();
     Request(this, ListRequest::Import)
         .disabling(shell())
         .progress(rp)
         .run([file, bar, answer, import = std::move(import)] { *answer = import(bar, file); })
         .then([this, answer](int done) {
-            if (!*answer)
-                Messages::info(QStringLiteral("导入未完成：文件不是可读的Excel工作簿，或超出了一份名单的大小"
-                                              "（单元格过多、文字过长），或其中有无法保存的行。"),
+            if (!answer->complete)
+                Messages::info(!answer->detail.isEmpty()
+                                   ? answer->detail
+                                   : QStringLiteral("导入未完成：文件不是可读的Excel工作簿，或超出了一份名单的大小"
+                                                    "（单元格过多、文字过长），或其中有无法保存的行。"),
                                QStringLiteral("提示"));
             emit requestDone(done);
             refresh();

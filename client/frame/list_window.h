@@ -82,10 +82,16 @@ protected:
     void deleteSelectedRows(int idColumn, const QString& question, std::function<bool(const QString& id)> deleteOne,
                             std::function<void()> tidy, std::function<void()> done = nullptr);
 
+    // What an import answers: whether it took every row, and, when it did
+    // not, what to tell the user (empty: the general explanation).
+    struct ImportAnswer {
+        bool complete = false;
+        QString detail;
+    };
     // Asks for a workbook, imports it with the progress bar showing and the
     // shell disabled, says so when the import did not take every row, then
     // reloads through refresh().
-    void importWorkbook(std::function<bool(QPointer<QProgressBar> bar, const QString& file)> import);
+    void importWorkbook(std::function<ImportAnswer(QPointer<QProgressBar> bar, const QString& file)> import);
     // Asks for a file name (.xls or .xlsx) and writes the grid as it is shown.
     void exportGrid(std::function<bool(const GridSnapshot& grid, const QString& file)> write);
 

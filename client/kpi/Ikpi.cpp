@@ -39,11 +39,11 @@ bool I_del_wd_and_ys(const QString& kind)
     return bind<int(Text)>(kKpi, "I_del_wd_and_ys")(utf8(kind)) == 1;
 }
 
-bool Load_kpi_Excel(QPointer<QProgressBar> bar, const QString& fileName, const QString& kind)
+QStringList Load_kpi_Excel_report(QPointer<QProgressBar> bar, const QString& fileName, const QString& kind)
 {
-    auto* load = bind<int(const RwProgress*, const RwGrid*, Text, Text)>(kKpi, "Load_kpi_Excel");
+    auto* load = bind<RwList*(const RwProgress*, const RwGrid*, Text, Text)>(kKpi, "Load_kpi_Excel_report");
     rw::client::ProgressRef progress(bar);
-    return load(progress.get(), nullptr, utf8(fileName), utf8(kind)) == 1;
+    return takeList(kKpi, load(progress.get(), nullptr, utf8(fileName), utf8(kind)));
 }
 
 bool kpi_dc_excel(const rw::client::GridSnapshot& grid, const QString& fileName, const QString& kind)

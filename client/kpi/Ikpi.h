@@ -22,8 +22,9 @@ int I_add_kpi(const QString& dimension, const QString& element, const QString& w
               const QString& kind, const QString& summary);
 bool del_kpi(const QString& id);
 bool I_del_wd_and_ys(const QString& kind);
-// True when every row of the workbook was taken.
-bool Load_kpi_Excel(QPointer<QProgressBar> bar, const QString& fileName, const QString& kind);
+// [complete "1" or "0", rows stored, the first row not taken as the sheet
+// numbers it ("" when none), why].
+QStringList Load_kpi_Excel_report(QPointer<QProgressBar> bar, const QString& fileName, const QString& kind);
 bool kpi_dc_excel(const rw::client::GridSnapshot& grid, const QString& fileName, const QString& kind);
 
 } // namespace Ikpi

@@ -158,8 +158,17 @@ void TFrm_kpi::ToolButton5Click()
 void TFrm_kpi::ToolButton6Click()
 {
     const QString which = kind();
-    importWorkbook(
-        [which](QPointer<QProgressBar> bar, const QString& file) { return Ikpi::Load_kpi_Excel(bar, file, which); });
+    importWorkbook([which](QPointer<QProgressBar> bar, const QString& file) {
+        // [complete, stored, first row not taken, why]
+        const QStringList report = Ikpi::Load_kpi_Excel_report(bar, file, which);
+        ImportAnswer answer{report.value(0) == QLatin1String("1"), {}};
+        if (!answer.complete && !report.value(2).isEmpty())
+            answer.detail = QStringLiteral("导入未完成：已导入%1行；第%2行未导入（%3）。")
+                                .arg(report.value(1), report.value(2), report.value(3));
+        else if (!answer.complete && !report.value(3).isEmpty())
+            answer.detail = QStringLiteral("导入未完成：%1。").arg(report.value(3));
+        return answer;
+    });
 }
 
 void TFrm_kpi::ToolButton7Click()

@@ -197,7 +197,7 @@ void TFrm_gw_emp::ToolButton6Click()
 {
     const QString which = mode();
     importWorkbook([which](QPointer<QProgressBar> bar, const QString& file) {
-        return Iemp1::Load_emp_gw_Excel(bar, file, which);
+        return ImportAnswer{Iemp1::Load_emp_gw_Excel(bar, file, which), {}};
     });
 }
 

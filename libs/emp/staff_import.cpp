@@ -56,14 +56,16 @@ void report(const RwProgress* progress, void (*RwProgress::*call)(void*, int), i
 bool importRows(Connection& db, const sheet::Table& table, const std::string& kind, const RwProgress* progress)
 {
     const std::string which = trimmed(kind);
-    const int rows = static_cast<int>(table.rowCount() > kHeaderRows ? table.rowCount() - kHeaderRows : 0);
-    report(progress, &RwProgress::set_total, rows);
+    // Progress goes by the rows that hold cells, however far a stray cell
+    // lies.
+    const std::vector<size_t> rows = table.rowsWithCells(kHeaderRows);
+    report(progress, &RwProgress::set_total, static_cast<int>(rows.size()));
 
     db::Transaction transaction(db);
     bool complete = true;
-    for (int b = 1; b <= rows; ++b) {
-        report(progress, &RwProgress::set_position, b);
-        const size_t r = kHeaderRows + static_cast<size_t>(b) - 1;
+    int position = 0;
+    for (const size_t r : rows) {
+        report(progress, &RwProgress::set_position, ++position);
         std::string first = table.cell(r, 0), second = table.cell(r, 1), third = table.cell(r, 2);
         const std::string& fourth = table.cell(r, 3);
         if (looksBlank(first) || looksBlank(second) || looksBlank(third))

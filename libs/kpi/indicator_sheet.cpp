@@ -29,8 +29,9 @@ void report(const RwProgress* progress, void (*RwProgress::*call)(void*, int), i
         (progress->*call)(progress->ctx, value);
 }
 
-// One row as an indicator; nothing when a field is missing or unfit.
-std::optional<Indicator> rowIndicator(const sheet::Table& table, size_t row, int kind)
+// One row as an indicator; nothing, with the reason, when a field is
+// missing or unfit.
+std::optional<Indicator> rowIndicator(const sheet::Table& table, size_t row, int kind, std::string& why)
 {
     const size_t shift = kind == 2 ? 1 : 0;
     Indicator in;
@@ -43,10 +44,22 @@ std::optional<Indicator> rowIndicator(const sheet::Table& table, size_t row, int
     const auto level = sheetCount(table.cell(row, 3 + shift), kLargestLevel);
     in.definition = table.cell(row, 4 + shift);
     const auto points = sheetCount(table.cell(row, 5 + shift), kLargestPoints);
-    if (looksBlank(in.definition) || (kind == 2 && looksBlank(in.summary)) || !weight || !level || !points)
+    if (looksBlank(in.definition) || (kind == 2 && looksBlank(in.summary))) {
+        why = "缺少分级定义说明或要素概述";
         return std::nullopt;
-    if (!cleanNames({&in.dimension, &in.element}) || !acceptable({}, {in.summary, in.definition}))
+    }
+    if (!weight || !level || !points) {
+        why = "权重、级别或点值不是整数";
         return std::nullopt;
+    }
+    if (!cleanNames({&in.dimension, &in.element})) {
+        why = "评估纬度或评估要素的名称为空或包含控制字符";
+        return std::nullopt;
+    }
+    if (!acceptable({}, {in.summary, in.definition})) {
+        why = "文字过长";
+        return std::nullopt;
+    }
     in.weight = *weight;
     in.level = *level;
     in.points = *points;
@@ -89,37 +102,46 @@ std::optional<std::int64_t> sheetCount(const std::string& text, std::int64_t lar
     return parseDigits(value, largest);
 }
 
-bool importIndicators(db::Connection& db, const sheet::Table& table, int kind, const RwProgress* progress)
+ImportReport importIndicators(db::Connection& db, const sheet::Table& table, int kind, const RwProgress* progress)
 {
-    const int rows = static_cast<int>(table.rowCount() > kHeaderRows ? table.rowCount() - kHeaderRows : 0);
     const size_t columns = kind == 2 ? 7 : 6;
-    report(progress, &RwProgress::set_total, rows);
+    const std::vector<size_t> rows = table.rowsWithCells(kHeaderRows);
+    report(progress, &RwProgress::set_total, static_cast<int>(rows.size()));
 
+    ImportReport result;
+    auto refused = [&](size_t row, const std::string& why) {
+        result.complete = false;
+        if (!result.firstRefusedRow) {
+            result.firstRefusedRow = row + 1;
+            result.why = why;
+        }
+    };
     db::Transaction transaction(db);
-    bool complete = true;
-    for (int b = 1; b <= rows; ++b) {
-        report(progress, &RwProgress::set_position, b);
-        const size_t r = kHeaderRows + static_cast<size_t>(b) - 1;
+    int position = 0;
+    for (const size_t r : rows) {
+        report(progress, &RwProgress::set_position, ++position);
         if (rowIsEmpty(table, r, columns))
             continue;
-        const auto indicator = rowIndicator(table, r, kind);
+        std::string why;
+        const auto indicator = rowIndicator(table, r, kind, why);
         if (!indicator) {
-            complete = false;
+            refused(r, why);
             continue;
         }
         db.savepoint("import_row");
         try {
             mergeRow(db, *indicator);
             db.releaseSavepoint("import_row");
+            ++result.stored;
         } catch (const db::Error&) {
             db.rollbackToSavepoint("import_row");
             db.releaseSavepoint("import_row");
-            complete = false;
+            refused(r, "无法保存");
             break;
         }
     }
     transaction.commit();
-    return complete;
+    return result;
 }
 
 bool exportIndicators(const RwGrid* grid, const std::string& name, int kind)

@@ -21,6 +21,27 @@ rw::db::SharedConnection& indicatorDatabase()
     return connection;
 }
 
+// Reads the workbook, then merges its rows under the library's lock.
+rw::kpi::ImportReport importWorkbook(const RwProgress* progress, const std::string& file, const std::string& kind)
+{
+    rw::kpi::ImportReport refused;
+    refused.complete = false;
+    if (!rw::acceptable({kind}, {file}) || rw::parseKind(kind) == 0) {
+        refused.why = "参数不正确";
+        return refused;
+    }
+    rw::sheet::Table table;
+    if (!rw::sheet::readFirstSheet(file, table)) {
+        refused.why = "文件不是可读的Excel工作簿，或超出了一份名单的大小";
+        return refused;
+    }
+    refused.why = "数据库不可用";
+    return indicatorDatabase().runOr(refused, [&](Connection& db) {
+        rw::db::keepSafetyCopyOfDatabase("indicator-import");
+        return rw::kpi::importIndicators(db, table, rw::parseKind(kind), progress);
+    });
+}
+
 } // namespace
 
 extern "C" {
@@ -98,20 +119,22 @@ RW_EXPORT int I_del_wd_and_ys(const char* kind)
 RW_EXPORT int Load_kpi_Excel(const RwProgress* progress, const RwGrid* grid, const char* fileName, const char* kind)
 {
     (void)grid; // the caller's grid is not read
-    const std::string file = arg(fileName);
-    const std::string kindText = arg(kind);
-    if (!rw::acceptable({kindText}, {file}))
-        return 0;
-    const int which = rw::parseKind(kindText);
-    if (which == 0)
-        return 0;
-    rw::sheet::Table table;
-    if (!rw::sheet::readFirstSheet(file, table))
-        return 0;
-    return indicatorDatabase().runOr(0, [&](Connection& db) {
-        rw::db::keepSafetyCopyOfDatabase("indicator-import");
-        return rw::kpi::importIndicators(db, table, which, progress) ? 1 : 0;
-    });
+    return importWorkbook(progress, arg(fileName), arg(kind)).complete ? 1 : 0;
+}
+
+// The import with what it did: [complete "1" or "0", rows stored, the
+// first row not taken as the sheet numbers it ("" when none), why].
+RW_EXPORT RwList* Load_kpi_Excel_report(const RwProgress* progress, const RwGrid* grid, const char* fileName,
+                                        const char* kind)
+{
+    (void)grid; // the caller's grid is not read
+    try {
+        const rw::kpi::ImportReport report = importWorkbook(progress, arg(fileName), arg(kind));
+        return rw::makeList({report.complete ? "1" : "0", std::to_string(report.stored),
+                             report.firstRefusedRow ? std::to_string(*report.firstRefusedRow) : "", report.why});
+    } catch (...) {
+        return rw::makeList({"0", "0", "", "导入失败"});
+    }
 }
 
 RW_EXPORT int kpi_dc_excel(const RwGrid* grid, const char* fileName, const char* kind)

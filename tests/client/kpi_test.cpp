@@ -11,6 +11,7 @@
 #include "kpi_state.h"
 #include "login_state.h"
 #include "messages.h"
+#include "python_tools.h"
 #include "program_paths.h"
 
 #include <QComboBox>
@@ -273,6 +274,23 @@ private slots:
         QTRY_COMPARE(done.size(), 4); // the import, then the reload
         QCOMPARE(status(list), QString("共：1条数据"));
         QCOMPARE(list->asg->cell(4, 1), QString("第一行\n第二行"));
+    }
+
+    void anImportThatLeavesARowOutSaysHowManyAndWhich()
+    {
+        const QString file = QString::fromStdString((state->database.directory() / "in.xls").string());
+        rwtest::writeXlsWithXlwt(file.toStdString(), {{"岗位评估指标库"},
+                                                      {"评估纬度", "评估要素", "权重", "级别", "分级定义说明", "点值"},
+                                                      {"维度", "要素", "100", "1", "定义", "10"},
+                                                      {"维度", "要素", "100", "2", "定义", "二十"},
+                                                      {"维度", "要素", "100", "3", "定义", "30"}});
+        TFrm_kpi* list = open("1");
+        QSignalSpy done(list, &TFrm_kpi::requestDone);
+        Messages::setNextFileNames({file});
+        list->ToolButton6Click();
+        QTRY_COMPARE(done.size(), 2); // the import, then the reload
+        QCOMPARE(Messages::last().text, QString("导入未完成：已导入2行；第4行未导入（权重、级别或点值不是整数）。"));
+        QCOMPARE(status(list), QString("共：2条数据"));
     }
 
     void searchOffersTheDimensionsOfItsKind()

@@ -5,6 +5,7 @@
 #include "fresh_database.h"
 #include "kpi_api.h"
 #include "python_tools.h"
+#include "sheet/workbook.h"
 #include "test_controls.h"
 
 #include <QJsonArray>
@@ -139,6 +140,33 @@ TEST(IndicatorImport, PassesOverIncompleteRowsAndSaysSo)
     EXPECT_EQ(list[4], "1");
     EXPECT_EQ(list[12], "5");
     EXPECT_EQ(kpi.import(path, "3"), 0);
+    // What the window is told: the rows stored, and the first row (as the
+    // sheet numbers it) not taken, with why.
+    EXPECT_EQ(kpi.importReport(path, "1"),
+              (Strings{"0", "2", "4", "评估纬度或评估要素的名称为空或包含控制字符"}));
+    EXPECT_EQ(kpi.importReport((database.directory() / "none.xls").string(), "1"),
+              (Strings{"0", "0", "", "文件不是可读的Excel工作簿，或超出了一份名单的大小"}));
+}
+
+TEST(IndicatorImport, AStrayCellFarBelowCostsOneRowOfProgress)
+{
+    FreshDatabase database;
+    KpiApi kpi;
+    rw::sheet::Workbook book;
+    book.setText(0, 0, "岗位评估指标库");
+    for (int r = 2; r < 5; ++r) {
+        const std::vector<std::string> cells = {"维度", "要素", "100", std::to_string(r), "定义", "10"};
+        for (int c = 0; c < 6; ++c)
+            book.setText(r, c, cells[size_t(c)]);
+    }
+    book.setText(1'048'575, 0, "维度"); // the last row a sheet has
+    const std::string path = (database.directory() / "stray.xlsx").string();
+    ASSERT_TRUE(rw::sheet::saveXlsx(book, path));
+    TestProgress progress;
+    EXPECT_EQ(kpi.importReport(path, "1", &progress.ref),
+              (Strings{"0", "3", "1048576", "缺少分级定义说明或要素概述"}));
+    EXPECT_EQ(progress.total, 4);
+    EXPECT_EQ(progress.positions, (std::vector<int>{1, 2, 3, 4}));
 }
 
 } // namespace

@@ -37,6 +37,12 @@ public:
         return lib.fn<int(const RwProgress*, const RwGrid*, const char*, const char*)>("Load_kpi_Excel")(
             progress, nullptr, path.c_str(), kind.c_str());
     }
+    // [complete, rows stored, first row not taken, why]
+    Strings importReport(const std::string& path, const std::string& kind, const RwProgress* progress = nullptr) const
+    {
+        return lib.take(lib.fn<RwList*(const RwProgress*, const RwGrid*, const char*, const char*)>(
+            "Load_kpi_Excel_report")(progress, nullptr, path.c_str(), kind.c_str()));
+    }
     int exportGrid(const RwGrid* grid, const std::string& path, const std::string& kind) const
     {
         return lib.fn<int(const RwGrid*, const char*, const char*)>("kpi_dc_excel")(grid, path.c_str(), kind.c_str());

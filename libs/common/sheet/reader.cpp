@@ -34,6 +34,15 @@ std::vector<std::vector<std::string>> Table::rows() const
     return out;
 }
 
+std::vector<size_t> Table::rowsWithCells(size_t first) const
+{
+    std::vector<size_t> out;
+    for (const Entry& e : m_cells)
+        if (e.row >= first && (out.empty() || out.back() != e.row))
+            out.push_back(e.row);
+    return out;
+}
+
 void Table::clear()
 {
     m_cells.clear();

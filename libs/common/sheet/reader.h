@@ -22,6 +22,9 @@ public:
     size_t cellCount() const { return m_cells.size(); }
     // Every row of the used range at full width; for small tables only.
     std::vector<std::vector<std::string>> rows() const;
+    // The rows from `first` on that hold a cell, in order: what an import
+    // walks, however far a stray cell lies.
+    std::vector<size_t> rowsWithCells(size_t first) const;
 
     template <typename Visit> // visit(row, col, text), in row order
     void forEachCell(Visit&& visit) const
