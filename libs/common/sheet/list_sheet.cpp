@@ -76,6 +76,9 @@ void buildListSheet(const RwGrid& grid, const ListLayout& layout, Workbook& book
 
 std::string exportFileName(const std::string& name)
 {
+    // No name is no file, not a file called ".xls" wherever the program runs.
+    if (trimmed(name).empty())
+        return {};
     if (endsWith(name, ".xls") || endsWith(name, ".xlsx"))
         return name;
     return name + ".xls";

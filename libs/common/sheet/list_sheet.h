@@ -22,7 +22,7 @@ struct ListLayout {
 void buildListSheet(const RwGrid& grid, const ListLayout& layout, Workbook& book);
 
 // The file actually written: ".xls" is added unless the name already ends in
-// ".xls" or ".xlsx" (either case).
+// ".xls" or ".xlsx" (either case); empty (no file) for an empty name.
 std::string exportFileName(const std::string& name);
 
 // Writes the grid as a list: .xlsx when the file name says so, .xls

@@ -1,8 +1,30 @@
 #include "sheet/workbook.h"
 
+#include "util/text.h"
+
 #include <algorithm>
 
 namespace rw::sheet {
+
+std::string unwritableText(const Workbook& book)
+{
+    constexpr size_t kCellUnits = 32'767;
+    for (const auto& [at, cell] : book.cells()) {
+        const std::string where = "row " + std::to_string(at.first + 1) + ", column " + std::to_string(at.second + 1);
+        if (!isValidUtf8(cell.text))
+            return "the text at " + where + " is no valid UTF-8";
+        // UTF-16 units: a character beyond the first plane takes two.
+        size_t units = 0;
+        for (const char c : cell.text) {
+            const auto byte = static_cast<unsigned char>(c);
+            units += (byte & 0xC0) != 0x80 ? (byte >= 0xF0 ? 2 : 1) : 0;
+        }
+        if (units > kCellUnits)
+            return "the text at " + where + " is longer than a cell holds (" + std::to_string(kCellUnits) +
+                   " characters)";
+    }
+    return {};
+}
 
 void Workbook::setText(int row, int col, const std::string& text)
 {

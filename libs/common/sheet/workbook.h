@@ -81,7 +81,14 @@ private:
     std::map<int, double> m_columnWidths;
 };
 
-// Both answer false, with a reason, when the file cannot be written.
+// Why the workbook cannot be written as a spreadsheet program reads it, or
+// empty when it can: a text that is no valid UTF-8, or longer than a cell
+// holds (32,767 characters, counted as spreadsheets count them).
+std::string unwritableText(const Workbook& book);
+
+// Both answer false, with a reason, when the file cannot be written: no
+// name, a text unwritableText() names, or the file itself; no file is left
+// then.
 bool saveXls(const Workbook& book, const std::string& path, std::string* error = nullptr);
 bool saveXlsx(const Workbook& book, const std::string& path, std::string* error = nullptr);
 

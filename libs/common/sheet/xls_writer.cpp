@@ -845,6 +845,10 @@ void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
 bool saveXls(const Workbook& book, const std::string& path, std::string* error)
 {
     try {
+        if (path.empty())
+            throw Failure{"no file name"};
+        if (const std::string why = unwritableText(book); !why.empty())
+            throw Failure{why};
         check(book);
         Styles styles;
         const Content content = collect(book, styles);

@@ -51,6 +51,10 @@ bool saveXlsx(const Workbook& book, const std::string& path, std::string* error)
             *error = why;
         return false;
     };
+    if (path.empty())
+        return fail("no file name");
+    if (const std::string why = unwritableText(book); !why.empty())
+        return fail(why);
     if (book.rowCount() > LXW_ROW_MAX || book.columnCount() > LXW_COL_MAX)
         return fail("too many rows or columns for a workbook");
 
