@@ -109,23 +109,23 @@ FlatList concordanceOf(const ProjectScores& s)
     return {optionalFixed(c.w, 3), std::to_string(c.judges), std::to_string(c.objects), c.reason};
 }
 
-bool bandsPossible(int rule, int gradeCount, const std::vector<double>& boundaries)
+// Typed boundaries rise strictly already (stats::typedBoundaries).
+bool bandsPossible(int rule, int gradeCount, const std::vector<stats::Edge>& boundaries)
 {
     if ((rule != 1 && rule != 2) || gradeCount < 2 || gradeCount > 20)
         return false;
-    return boundaries.empty() ||
-           (boundaries.size() == size_t(gradeCount - 1) && std::is_sorted(boundaries.begin(), boundaries.end()) &&
-            std::adjacent_find(boundaries.begin(), boundaries.end()) == boundaries.end());
+    return boundaries.empty() || boundaries.size() == size_t(gradeCount - 1);
 }
 
-FlatList gradesOf(const ProjectScores& s, int rule, int gradeCount, const std::vector<double>& boundaries)
+FlatList gradesOf(const ProjectScores& s, int rule, int gradeCount, const std::vector<stats::Edge>& boundaries)
 {
     if (!bandsPossible(rule, gradeCount, boundaries))
         return {};
-    // The final scores as the summary computes them.
-    std::vector<std::pair<const Named*, std::optional<double>>> scored;
+    // The final scores as the summary computes them: one decimal, held
+    // exactly (scaled by 10^9) so that a score on an edge is on it.
+    std::vector<std::pair<const Named*, std::optional<__int128>>> scored;
     std::vector<std::string> finalText(s.objects.size());
-    std::vector<double> finals;
+    std::vector<__int128> finals;
     for (size_t i = 0; i < s.objects.size(); ++i) {
         std::vector<stats::JudgeScore> panel;
         if (const auto found = s.panelOf.find(s.objects[i].id); found != s.panelOf.end())
@@ -137,15 +137,16 @@ FlatList gradesOf(const ProjectScores& s, int rule, int gradeCount, const std::v
                 panel.push_back(score);
             }
         const auto summary = stats::summarise(panel, rule == 2 ? stats::Rule::Gymnastics : stats::Rule::Raw);
-        std::optional<double> value;
-        if (summary.finalScore) {
-            value = std::strtod(summary.finalScore->c_str(), nullptr);
+        std::optional<__int128> value;
+        if (summary.finalScore)
+            value = stats::scaledDecimal(*summary.finalScore);
+        if (value) {
             finals.push_back(*value);
             finalText[i] = *summary.finalScore;
         }
         scored.emplace_back(&s.objects[i], value);
     }
-    std::vector<double> edges = boundaries;
+    std::vector<stats::Edge> edges = boundaries;
     if (edges.empty() && !finals.empty())
         edges = stats::equalWidthBoundaries(*std::min_element(finals.begin(), finals.end()),
                                             *std::max_element(finals.begin(), finals.end()), gradeCount);
@@ -201,7 +202,8 @@ FlatList concordance(Connection& db, Id project, int kind)
     return concordanceOf(read(db, project, kind));
 }
 
-FlatList grades(Connection& db, Id project, int kind, int rule, int gradeCount, const std::vector<double>& boundaries)
+FlatList grades(Connection& db, Id project, int kind, int rule, int gradeCount,
+                const std::vector<stats::Edge>& boundaries)
 {
     if (!bandsPossible(rule, gradeCount, boundaries))
         return {};

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "results.h"
+#include "stats/agreement.h"
 
 #include <string>
 #include <vector>
@@ -27,12 +28,12 @@ FlatList concordance(db::Connection& db, Id project, int kind);
 // lowest and highest final score.  Nothing for a rule, grade count (2-20)
 // or boundaries that make no bands.
 FlatList grades(db::Connection& db, Id project, int kind, int rule, int gradeCount,
-                const std::vector<double>& boundaries);
+                const std::vector<stats::Edge>& boundaries);
 
 struct AnalysisOptions {
     int rule = 1;
     int grades = 5;
-    std::vector<double> boundaries;
+    std::vector<stats::Edge> boundaries;
     double variationPercent = 15;
     double correlation = 0.3;
 };

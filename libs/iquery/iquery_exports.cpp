@@ -7,6 +7,7 @@
 #include "db/shared_connection.h"
 #include "result_sheet.h"
 #include "results.h"
+#include "stats/agreement.h"
 #include "util/text.h"
 
 #include <cstdlib>
@@ -54,28 +55,12 @@ std::optional<double> threshold(const char* text, double byDefault)
 }
 
 // Lower edges of grades 2..k, comma-separated, as typed; empty for none.
-std::optional<std::vector<double>> edges(const char* text)
+std::optional<std::vector<rw::stats::Edge>> edges(const char* text)
 {
-    const std::string typed = rw::trimmed(arg(text));
-    std::vector<double> out;
-    if (typed.empty())
-        return out;
+    const std::string typed = arg(text);
     if (!rw::acceptable({}, {typed}))
         return std::nullopt;
-    size_t start = 0;
-    for (;;) {
-        const size_t comma = typed.find_first_of(",，", start);
-        const std::string part = rw::trimmed(typed.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-        char* end = nullptr;
-        const double value = std::strtod(part.c_str(), &end);
-        if (part.empty() || end != part.c_str() + part.size() || part.find_first_not_of("0123456789.-") != std::string::npos)
-            return std::nullopt;
-        out.push_back(value);
-        if (comma == std::string::npos)
-            break;
-        start = typed[comma] == ',' ? comma + 1 : comma + std::string("，").size();
-    }
-    return out;
+    return rw::stats::typedBoundaries(typed);
 }
 
 } // namespace

@@ -7,6 +7,7 @@ the library's answers.
 """
 import json
 import sys
+from fractions import Fraction
 from decimal import Decimal, ROUND_HALF_UP
 
 import numpy as np
@@ -85,12 +86,15 @@ def main(path):
         if weight:
             exact = sum(Decimal(str(table[j][obj])) * wt for j, wt in panel) / Decimal(weight)
             finals[obj] = float(exact.quantize(Decimal("0.1"), rounding=ROUND_HALF_UP))
+    # Edges exactly (fractions of the one-decimal final scores): a score on
+    # an edge is in the higher grade.
     k = data["grades"]
     grades = {}
     if finals:
-        low, high = min(finals.values()), max(finals.values())
+        exact = {o: Fraction(Decimal(str(f))) for o, f in finals.items()}
+        low, high = min(exact.values()), max(exact.values())
         edges = [low + (high - low) * g / k for g in range(1, k)]
-        for obj, score in finals.items():
+        for obj, score in exact.items():
             grades[str(obj)] = 1 + sum(1 for e in edges if score >= e)
 
     json.dump({"objects": per_object, "judges": per_judge, "w": w, "complete": len(complete),

@@ -1,8 +1,11 @@
 // The analysis rules by small hand-checked cases: ranks and ties, the
 // correlation, Kendall's W and when it is left out, grade bands, rounding.
 #include "stats/agreement.h"
+#include "stats/weighted_summary.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -64,23 +67,78 @@ TEST(AgreementRules, ObjectsAndJudgesOutOfLine)
     EXPECT_EQ(judges[3].objects, 4);
 }
 
+// A decimal as the grade rules take it: scaled by 10^9.
+__int128 scaled(const char* text)
+{
+    return *rw::stats::scaledDecimal(text);
+}
+
 TEST(AgreementRules, GradeBands)
 {
-    const auto edges = rw::stats::equalWidthBoundaries(100, 600, 5);
-    EXPECT_EQ(edges, (std::vector<double>{200, 300, 400, 500}));
+    const auto edges = rw::stats::equalWidthBoundaries(scaled("100"), scaled("600"), 5);
+    std::vector<double> values;
+    for (const auto& edge : edges)
+        values.push_back(edge.value());
+    EXPECT_EQ(values, (std::vector<double>{200, 300, 400, 500}));
     struct Case {
-        double score;
+        const char* score;
         int grade;
-    } cases[] = {{100, 1}, {199.9, 1}, {200, 2}, {450, 4}, {500, 5}, {600, 5}};
+    } cases[] = {{"100", 1}, {"199.9", 1}, {"200", 2}, {"450", 4}, {"500", 5}, {"600", 5}};
     for (const Case& c : cases)
-        EXPECT_EQ(rw::stats::gradeOf(c.score, edges), c.grade) << c.score;
-    const auto list = rw::stats::bands({100, 150, 600, 450}, edges);
+        EXPECT_EQ(rw::stats::gradeOf(scaled(c.score), edges), c.grade) << c.score;
+    const auto list = rw::stats::bands({scaled("100"), scaled("150"), scaled("600"), scaled("450")}, edges);
     ASSERT_EQ(list.size(), 5u);
     EXPECT_EQ(list[0].count, 2);
     EXPECT_EQ(*list[0].low, 100);
     EXPECT_EQ(*list[0].high, 200);
     EXPECT_EQ(list[1].count, 0);
     EXPECT_EQ(*list[4].high, 600);
+}
+
+// A score on an edge is in the higher grade, also where binary floating
+// point would put the edge a hair above it (100.0 + 11.4 x 2/3 comes out as
+// 107.60000000000001).
+TEST(AgreementRules, AScoreOnAnEdgeIsInTheHigherGrade)
+{
+    struct Case {
+        std::vector<const char*> scores;
+        int grades;
+        std::vector<int> expected;
+    } cases[] = {
+        {{"100.0", "103.8", "105.5", "107.6", "111.4"}, 3, {1, 2, 2, 3, 3}},
+        {{"0.1", "0.2", "0.3"}, 2, {1, 2, 2}},
+        {{"70.0", "80.1", "90.2"}, 3, {1, 2, 3}},
+        {{"10.0", "13.3", "13.4", "20.0"}, 3, {1, 1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        std::vector<__int128> scores;
+        for (const char* s : c.scores)
+            scores.push_back(scaled(s));
+        const auto edges = rw::stats::equalWidthBoundaries(*std::min_element(scores.begin(), scores.end()),
+                                                           *std::max_element(scores.begin(), scores.end()), c.grades);
+        for (size_t i = 0; i < scores.size(); ++i)
+            EXPECT_EQ(rw::stats::gradeOf(scores[i], edges), c.expected[i]) << c.scores[i];
+    }
+}
+
+TEST(AgreementRules, TypedBoundariesAreNumbersThatRise)
+{
+    const auto typed = rw::stats::typedBoundaries("400, 700.5，800");
+    ASSERT_TRUE(typed);
+    ASSERT_EQ(typed->size(), 3u);
+    EXPECT_EQ((*typed)[1].value(), 700.5);
+    EXPECT_EQ(rw::stats::gradeOf(scaled("700.5"), *typed), 3) << "on the edge: the higher grade";
+    EXPECT_EQ(rw::stats::gradeOf(scaled("700.4"), *typed), 2);
+    EXPECT_TRUE(rw::stats::typedBoundaries("")->empty());
+    EXPECT_TRUE(rw::stats::typedBoundaries("999999999.9"));
+    EXPECT_TRUE(rw::stats::typedBoundaries("-5, 5"));
+    const std::string hundreds(300, '9'); // once an edge of "inf"
+    for (const std::string& refused : {std::string("1000000000"), hundreds, std::string("700, 400"),
+                                      std::string("400, 400"), std::string("4e2"), std::string("abc"),
+                                      std::string("400,"), std::string(",400"), std::string("1.2.3"),
+                                      std::string(".5"), std::string("5."), std::string("inf"), std::string("nan"),
+                                      std::string("400;700")})
+        EXPECT_FALSE(rw::stats::typedBoundaries(refused)) << refused;
 }
 
 TEST(AgreementRules, FiguresAreRoundedHalvesAwayFromZero)

@@ -1,5 +1,7 @@
 #include "stats/agreement.h"
 
+#include "stats/weighted_summary.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -215,40 +217,96 @@ Concordance concordance(const std::vector<std::int64_t>& objects, const std::vec
     return c;
 }
 
-std::vector<double> equalWidthBoundaries(double lowest, double highest, int grades)
+namespace {
+
+constexpr double kScale = 1e9;
+
+// score >= edge, exactly: score x denominator >= numerator.
+bool atOrAbove(__int128 score, const Edge& edge)
 {
-    std::vector<double> out;
+    return score * edge.denominator >= edge.numerator;
+}
+
+// Whether edge a lies below edge b.
+bool below(const Edge& a, const Edge& b)
+{
+    return a.numerator * b.denominator < b.numerator * a.denominator;
+}
+
+} // namespace
+
+double Edge::value() const
+{
+    return double(numerator) / double(denominator) / kScale;
+}
+
+std::vector<Edge> equalWidthBoundaries(__int128 lowest, __int128 highest, int grades)
+{
+    std::vector<Edge> out;
     for (int g = 1; g < grades; ++g)
-        out.push_back(lowest + (highest - lowest) * g / grades);
+        out.push_back({lowest * grades + (highest - lowest) * g, grades});
     return out;
 }
 
-int gradeOf(double score, const std::vector<double>& boundaries)
+std::optional<std::vector<Edge>> typedBoundaries(std::string_view text)
+{
+    std::vector<Edge> out;
+    std::string typed(text);
+    // A Chinese comma separates too.
+    for (size_t at = typed.find("，"); at != std::string::npos; at = typed.find("，", at))
+        typed.replace(at, std::string("，").size(), ",");
+    size_t start = 0;
+    while (!typed.empty()) {
+        const size_t comma = typed.find(',', start);
+        std::string part = typed.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        const size_t first = part.find_first_not_of(" \t"), last = part.find_last_not_of(" \t");
+        part = first == std::string::npos ? std::string() : part.substr(first, last - first + 1);
+        const std::string digits = part.substr(part.rfind('-', 0) == 0 ? 1 : 0);
+        const size_t point = digits.find('.');
+        const size_t whole = point == std::string::npos ? digits.size() : point;
+        if (whole == 0 || whole > 9 || digits.find_first_not_of("0123456789.") != std::string::npos ||
+            (point != std::string::npos && (point + 1 == digits.size() || digits.find('.', point + 1) != std::string::npos)))
+            return std::nullopt;
+        const auto value = scaledDecimal(part);
+        if (!value)
+            return std::nullopt;
+        const Edge edge{*value, 1};
+        if (!out.empty() && !below(out.back(), edge))
+            return std::nullopt;
+        out.push_back(edge);
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+    return out;
+}
+
+int gradeOf(__int128 score, const std::vector<Edge>& boundaries)
 {
     int grade = 1;
-    for (double edge : boundaries)
-        if (score >= edge)
+    for (const Edge& edge : boundaries)
+        if (atOrAbove(score, edge))
             ++grade;
     return grade;
 }
 
-std::vector<Band> bands(const std::vector<double>& scores, const std::vector<double>& boundaries)
+std::vector<Band> bands(const std::vector<__int128>& scores, const std::vector<Edge>& boundaries)
 {
     std::vector<Band> out(boundaries.size() + 1);
     for (size_t g = 0; g < out.size(); ++g) {
         out[g].grade = int(g + 1);
         if (g > 0)
-            out[g].low = boundaries[g - 1];
+            out[g].low = boundaries[g - 1].value();
         if (g < boundaries.size())
-            out[g].high = boundaries[g];
+            out[g].high = boundaries[g].value();
     }
     if (!scores.empty()) {
-        out.front().low = std::min(*std::min_element(scores.begin(), scores.end()),
-                                   out.front().high.value_or(1e300));
-        out.back().high = std::max(*std::max_element(scores.begin(), scores.end()),
-                                   out.back().low.value_or(-1e300));
+        const double lowest = double(*std::min_element(scores.begin(), scores.end())) / kScale;
+        const double highest = double(*std::max_element(scores.begin(), scores.end())) / kScale;
+        out.front().low = std::min(lowest, out.front().high.value_or(1e300));
+        out.back().high = std::max(highest, out.back().low.value_or(-1e300));
     }
-    for (double score : scores)
+    for (const __int128 score : scores)
         ++out[size_t(gradeOf(score, boundaries) - 1)].count;
     return out;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace rw::stats {
@@ -69,19 +70,30 @@ std::optional<double> spearman(const std::vector<double>& a, const std::vector<d
 
 // Grade bands: grade 1 holds the lowest scores.  Boundaries are the lower
 // edges of grades 2..k, ascending; a score on a boundary belongs to the
-// higher grade.
+// higher grade.  Scores and boundaries are decimals scaled by 10^9 (as
+// scaledDecimal() reads them), and every edge is held exactly, so that a
+// score on an edge is on it, not a binary rounding away.
+struct Edge {
+    __int128 numerator = 0;       // scaled by 10^9
+    std::int64_t denominator = 1; // the number of grades, for an equal-width edge
+    double value() const;         // for showing
+};
 struct Band {
     int grade = 0;
     std::optional<double> low, high; // nothing: open below grade 1's / above grade k's
     int count = 0;
 };
 // k - 1 equal-width boundaries between the lowest and highest score.
-std::vector<double> equalWidthBoundaries(double lowest, double highest, int grades);
+std::vector<Edge> equalWidthBoundaries(__int128 lowest, __int128 highest, int grades);
+// Boundaries typed by hand: decimals separated by "," or "，", each of at
+// most 9 digits before the point, rising strictly; nothing for anything
+// else.  Empty text: no boundaries.
+std::optional<std::vector<Edge>> typedBoundaries(std::string_view text);
 // The grade of a score under ascending boundaries.
-int gradeOf(double score, const std::vector<double>& boundaries);
+int gradeOf(__int128 score, const std::vector<Edge>& boundaries);
 // The bands with their ranges (grade 1 from the lowest score, grade k to the
 // highest) and how many of the scores each holds.
-std::vector<Band> bands(const std::vector<double>& scores, const std::vector<double>& boundaries);
+std::vector<Band> bands(const std::vector<__int128>& scores, const std::vector<Edge>& boundaries);
 
 // Rounded to that many decimals, halves away from zero, as text ("12.35",
 // "-0.10", "0.333").
