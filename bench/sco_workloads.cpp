@@ -252,7 +252,7 @@ void runScoringWorkloads(const Options& options, Report& report)
     useDatabase(ours);
     const double importTime =
         seconds([&] { answer = sco.take(import(nullptr, fileList.get(), setup.project.c_str(), "1")); });
-    if (answer != Strings{""})
+    if (answer.empty() || !answer[0].empty())
         throw std::runtime_error("the import failed: " + (answer.empty() ? std::string() : answer[0]));
     double importFloor = 0;
     {

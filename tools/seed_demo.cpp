@@ -13,10 +13,13 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,12 +63,40 @@ std::string personName(int n)
     return std::string(kSurnames[n % 10]) + kGiven[(n / 10) % 12] + (n >= 120 ? std::to_string(n / 120) : "");
 }
 
-int argument(int argc, char** argv, const char* flag, int fallback)
+constexpr const char* kUsage =
+    "usage: rankwise-seed [-d DEPARTMENTS] [-p POSTS] [-s STAFF] [-o OBJECTS] [-j JUDGES]\n"
+    "  Fills the program's database (RANKWISE_DB, or where the program keeps its data).\n"
+    "  -d N  N departments of generated posts instead of the demo organisation\n"
+    "  -p N  posts per department (default 3)\n"
+    "  -s N  employees per post (default 2)\n"
+    "  -o N  evaluated posts and persons per demo project (default 12; 0: the organisation only);\n"
+    "        the organisation grows to hold them\n"
+    "  -j N  judges of every object (default 5, at least 3)\n"
+    "  --help  this text\n";
+
+struct Options {
+    int departments = 0, postsEach = 3, staffEach = 2;
+    rwseed::EvaluationSize evaluation;
+};
+
+// The options as given; nothing for anything the tool does not know (an
+// unknown option, a missing or unreadable number).
+std::optional<Options> parseOptions(int argc, char** argv)
 {
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::string(argv[i]) == flag)
-            return std::atoi(argv[i + 1]);
-    return fallback;
+    Options options;
+    const std::map<std::string, int*> numbers = {
+        {"-d", &options.departments},         {"-p", &options.postsEach}, {"-s", &options.staffEach},
+        {"-o", &options.evaluation.objects}, {"-j", &options.evaluation.judges}};
+    for (int i = 1; i < argc; ++i) {
+        const auto found = numbers.find(argv[i]);
+        if (found == numbers.end() || i + 1 >= argc)
+            return std::nullopt;
+        const std::string value = argv[++i];
+        if (value.empty() || value.size() > 6 || value.find_first_not_of("0123456789") != std::string::npos)
+            return std::nullopt;
+        *found->second = std::stoi(value);
+    }
+    return options;
 }
 
 std::string programDirectory()
@@ -77,6 +108,19 @@ std::string programDirectory()
 
 int main(int argc, char** argv)
 {
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") {
+            std::printf("%s", kUsage);
+            return 0;
+        }
+    // Nothing is touched for options the tool does not know.
+    const auto parsed = parseOptions(argc, argv);
+    if (!parsed) {
+        std::fprintf(stderr, "%s", kUsage);
+        return 2;
+    }
+    const Options& options = *parsed;
+
     const std::string library = programDirectory() + "/Sbin/emp.so";
     void* emp = dlopen(library.c_str(), RTLD_NOW);
     if (!emp) {
@@ -85,22 +129,28 @@ int main(int argc, char** argv)
     }
     using AddPost = int(const char*, const char*, const char*, const char*, const char*, const char*);
     using AddEmployee = int(const char*, const char*, const char*, const char*, const char*, const char*, const char*);
+    using List = RwList*();
     auto* addPost = reinterpret_cast<AddPost*>(dlsym(emp, "I_add_gw"));
     auto* addEmployee = reinterpret_cast<AddEmployee*>(dlsym(emp, "I_add_emp"));
     auto* nextAccount = reinterpret_cast<int (*)()>(dlsym(emp, "Get_userid"));
-    if (!addPost || !addEmployee || !nextAccount) {
+    auto* check = reinterpret_cast<List*>(dlsym(emp, "Get_db_check"));
+    auto* allPosts = reinterpret_cast<List*>(dlsym(emp, "Get_all_gw_data"));
+    auto* allStaff = reinterpret_cast<List*>(dlsym(emp, "Get_all_emp_data"));
+    auto* release = reinterpret_cast<void (*)(RwList*)>(dlsym(emp, "rw_list_free"));
+    if (!addPost || !addEmployee || !nextAccount || !check || !allPosts || !allStaff || !release) {
         std::fprintf(stderr, "%s lacks the staff exports\n", library.c_str());
         return 1;
     }
+    // How many records a list export answers (three strings each).
+    auto records = [release](List* list) {
+        RwList* answer = list();
+        const int count = answer->count / 3;
+        release(answer);
+        return count;
+    };
 
     // The database's files first: a permission problem is named, with its
     // path, before any record is tried.
-    auto* check = reinterpret_cast<RwList* (*)()>(dlsym(emp, "Get_db_check"));
-    auto* release = reinterpret_cast<void (*)(RwList*)>(dlsym(emp, "rw_list_free"));
-    if (!check || !release) {
-        std::fprintf(stderr, "%s lacks the staff exports\n", library.c_str());
-        return 1;
-    }
     RwList* answer = check();
     const std::string problem = answer->count > 0 ? answer->items[0] : "";
     const std::string notice = answer->count > 1 ? answer->items[1] : "";
@@ -112,16 +162,13 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    const int departments = argument(argc, argv, "-d", 0);
-    const int postsEach = argument(argc, argv, "-p", 3);
-    const int staffEach = argument(argc, argv, "-s", 2);
     const char* password = "1";
     const int firstAccount = nextAccount();
     const auto started = std::chrono::steady_clock::now();
     int posts = 0, staff = 0, failures = 0, person = 0;
 
     auto seedPost = [&](const std::string& department, const std::string& post, const char* category,
-                        const char* duty) {
+                        const char* duty, int staffEach) {
         const int saved = addPost(department.c_str(), post.c_str(), category, duty, "", "add");
         if (saved == 1)
             ++posts;
@@ -137,15 +184,31 @@ int main(int argc, char** argv)
         }
     };
 
-    if (departments <= 0) {
+    if (options.departments <= 0) {
         for (const Department& department : kDemo)
             for (const Post& post : department.posts)
-                seedPost(department.name, post.name, post.category, post.duty);
+                seedPost(department.name, post.name, post.category, post.duty, options.staffEach);
     } else {
-        for (int d = 1; d <= departments; ++d)
-            for (int p = 1; p <= postsEach; ++p)
+        for (int d = 1; d <= options.departments; ++d)
+            for (int p = 1; p <= options.postsEach; ++p)
                 seedPost("部门" + std::to_string(d), "岗位" + std::to_string(p), p % 2 ? "管理类" : "技术类",
-                         "岗位职责说明");
+                         "岗位职责说明", options.staffEach);
+    }
+
+    // The evaluations take their objects from the organisation: it grows
+    // until it holds them (posts for one kind, persons besides the judges
+    // for the other).
+    const rwseed::EvaluationSize& evaluation = options.evaluation;
+    if (evaluation.objects > 0) {
+        const int morePosts = std::max(0, evaluation.objects - records(allPosts));
+        int moreStaff = std::max(0, std::max(3, evaluation.judges) + evaluation.objects - records(allStaff));
+        const int newPosts = std::max(morePosts, moreStaff > 0 ? 1 : 0);
+        for (int p = 0; p < newPosts; ++p) {
+            const int each = (moreStaff + (newPosts - p) - 1) / (newPosts - p);
+            seedPost("扩充部门" + std::to_string(p / 20 + 1), "扩充岗位" + std::to_string(p + 1), "职能类", "岗位职责说明",
+                     each);
+            moreStaff -= each;
+        }
     }
 
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -154,13 +217,9 @@ int main(int argc, char** argv)
         std::printf("; accounts %d to %d, password \"%s\"", firstAccount, firstAccount + staff - 1, password);
     std::printf("\n");
     if (failures > 0) {
-        std::fprintf(stderr, "%d records could not be saved (is the database usable?)\n", failures);
+        std::fprintf(stderr, "%d records could not be saved\n", failures);
         return 1;
     }
-
-    rwseed::EvaluationSize evaluation;
-    evaluation.objects = argument(argc, argv, "-o", evaluation.objects);
-    evaluation.judges = argument(argc, argv, "-j", evaluation.judges);
     if (evaluation.objects <= 0)
         return 0;
     return rwseed::seedEvaluations(programDirectory() + "/Sbin", evaluation) ? 0 : 1;

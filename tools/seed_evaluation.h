@@ -8,7 +8,7 @@
 namespace rwseed {
 
 struct EvaluationSize {
-    int objects = 12; // evaluated posts (and persons); at most what exists
+    int objects = 12; // evaluated posts (and persons); the tool grows the organisation to hold them
     int judges = 5;   // judges of every object, at least 3
 };
 

@@ -6,6 +6,7 @@
 
 #include <QLayout>
 #include <QListWidget>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace Public_s {
@@ -19,10 +20,28 @@ const char* const kDockedProperty = "rw_docked";
 QList<QWidget*> dockedForms(const QWidget* host)
 {
     QList<QWidget*> forms;
-    for (QWidget* child : host->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    for (QWidget* child : host->findChildren<QWidget*>())
         if (child->property(kDockedProperty).toBool())
             forms.append(child);
     return forms;
+}
+
+// The host's scroll area: a docked window larger than the shell scrolls
+// within it, and never makes the shell larger than the screen.
+QScrollArea* dockArea(QWidget* host)
+{
+    if (auto* area = host->findChild<QScrollArea*>(QStringLiteral("dockArea"), Qt::FindDirectChildrenOnly))
+        return area;
+    if (!host->layout()) {
+        auto* layout = new QVBoxLayout(host);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    auto* area = new QScrollArea(host);
+    area->setObjectName(QStringLiteral("dockArea"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    host->layout()->addWidget(area);
+    return area;
 }
 
 template <size_t N>
@@ -216,10 +235,11 @@ void Free_dock(QWidget* host)
     if (!host)
         return;
     QList<QWidget*> forms = dockedForms(host);
+    auto* area = host->findChild<QScrollArea*>(QStringLiteral("dockArea"), Qt::FindDirectChildrenOnly);
     while (!forms.isEmpty()) {
         QWidget* form = forms.takeLast();
-        if (host->layout())
-            host->layout()->removeWidget(form);
+        if (area && area->widget() == form)
+            area->takeWidget();
         form->hide();
         delete form;
     }
@@ -232,14 +252,9 @@ int Dock_form(QWidget* host, QWidget* window)
     const bool replaced = !dockedForms(host).isEmpty();
     if (replaced)
         Free_dock(host);
-    if (!host->layout()) {
-        auto* layout = new QVBoxLayout(host);
-        layout->setContentsMargins(0, 0, 0, 0);
-    }
-    window->setParent(host);
     window->setWindowFlags(Qt::Widget);
     window->setProperty(kDockedProperty, true);
-    host->layout()->addWidget(window);
+    dockArea(host)->setWidget(window);
     window->show();
     return replaced ? 1 : 0;
 }

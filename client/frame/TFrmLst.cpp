@@ -360,8 +360,11 @@ void TFrmLst::RzGlyphStatus1Click()
 
 void TFrmLst::RzGlyphStatus2Click()
 {
-    if (Public_s::Msg_yes(QStringLiteral("退出吗？"), kAsk))
-        qApp->quit();
+    if (!Public_s::Msg_yes(QStringLiteral("退出吗？"), kAsk))
+        return;
+    // Quitting closes every window, this one too: asked once is enough.
+    m_quitting = true;
+    qApp->quit();
 }
 
 void TFrmLst::Image1Click()
@@ -371,11 +374,15 @@ void TFrmLst::Image1Click()
 
 void TFrmLst::closeEvent(QCloseEvent* event)
 {
-    // The window's own close box asks like "退出".
-    if (m_leaving || Public_s::Msg_yes(QStringLiteral("退出吗？"), kAsk)) {
+    // The window's own close box asks like "退出", unless that was asked.
+    if (m_leaving || m_quitting) {
         event->accept();
-        if (!m_leaving)
-            qApp->quit();
+        return;
+    }
+    if (Public_s::Msg_yes(QStringLiteral("退出吗？"), kAsk)) {
+        m_quitting = true;
+        event->accept();
+        qApp->quit();
         return;
     }
     event->ignore();

@@ -69,6 +69,7 @@ private:
     QVBoxLayout* m_column = nullptr;
     QSpacerItem* m_gap = nullptr;
     bool m_shown = false;
-    bool m_leaving = false;
+    bool m_leaving = false;  // logging out: the login window comes back
+    bool m_quitting = false; // the program ends: asked already
     DatabaseBackup* m_backup;
 };

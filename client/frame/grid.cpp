@@ -59,6 +59,8 @@ Grid::Grid(int fixedRows, QWidget* parent) : QTableWidget(parent), m_fixedRows(q
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setWordWrap(true);
+    // A row taller than the view scrolls through, not past.
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setStyleSheet(QStringLiteral("QHeaderView::section { background: #F0F0F0; border: 0px; "
                                  "border-right: 1px solid #C8C8C8; border-bottom: 1px solid #C8C8C8; }"));
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &Grid::onHeaderClicked);
@@ -235,16 +237,17 @@ void Grid::addCheckBox(int col, int row, bool checked)
     }
 }
 
+// Every cell may be checkable (an item's flags say so by default); a check
+// box is drawn only where a check state was given.
 bool Grid::hasCheckBox(int col, int row) const
 {
     const QTableWidgetItem* it = itemAt(col, row);
-    return it && (it->flags() & Qt::ItemIsUserCheckable);
+    return it && (it->flags() & Qt::ItemIsUserCheckable) && it->data(Qt::CheckStateRole).isValid();
 }
 
 bool Grid::isChecked(int col, int row) const
 {
-    const QTableWidgetItem* it = itemAt(col, row);
-    return it && (it->flags() & Qt::ItemIsUserCheckable) && it->checkState() == Qt::Checked;
+    return hasCheckBox(col, row) && itemAt(col, row)->checkState() == Qt::Checked;
 }
 
 void Grid::setChecked(int col, int row, bool checked)
@@ -342,6 +345,26 @@ void Grid::onHeaderClicked(int col)
                                                                              : Qt::AscendingOrder;
     m_sortColumn = col;
     sortRowsBy(col, m_sortOrder);
+}
+
+void Grid::growRowsToText()
+{
+    const QFontMetrics metrics(font());
+    for (int row = m_fixedRows; row < rowCount(); ++row) {
+        // Only a text that cannot stand on one line asks the cells (which
+        // costs a text layout each) how tall they need to be.
+        bool wraps = false;
+        for (int col = 0; col < columnCount() && !wraps; ++col) {
+            const QString text = cell(col, row);
+            wraps = !isColumnHidden(col) && colWidth(col) > 0 &&
+                    (text.contains(QLatin1Char('\n')) || metrics.horizontalAdvance(text) > colWidth(col) - 8);
+        }
+        if (!wraps)
+            continue;
+        const int needed = sizeHintForRow(tableRow(row));
+        if (needed > rowHeightOf(row))
+            setRowHeightOf(row, needed);
+    }
 }
 
 int Grid::wrappedLines(int col, const QString& text) const

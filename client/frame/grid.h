@@ -35,6 +35,9 @@ public:
 
     int rowHeightOf(int row) const;
     void setRowHeightOf(int row, int height);
+    // Data rows shorter than their wrapped texts need (at the columns'
+    // widths, as the cells draw them) grow to fit.
+    void growRowsToText();
     void setDefaultRowHeight(int height);
     int defaultRowHeight() const { return m_defaultRowHeight; }
 

@@ -175,6 +175,12 @@ void ListWindow::setRecordCount(int count)
     RzGlyphStatus1->setText(Public_s::Record_count_text(count));
 }
 
+void ListWindow::finishFill(int records)
+{
+    asg->growRowsToText();
+    setRecordCount(records);
+}
+
 void ListWindow::countFromGrid()
 {
     if (asg->rowCount() > 2)

@@ -98,6 +98,8 @@ protected:
     virtual void refresh() = 0;
 
     void setRecordCount(int count);
+    // After a fill: rows grow to their texts, and the status counts them.
+    void finishFill(int records);
     // The status after rows left the grid.
     void countFromGrid();
     // A row's hidden id: trimmed, cut at the first "|".

@@ -113,7 +113,7 @@ void TFrm_kpi::End_kpi_asg()
     const int again = rowOfId(idColumn(), KpiState::kpi_row_id);
     if (again >= 1)
         asg->selectRow(again);
-    setRecordCount(records);
+    finishFill(records);
 }
 
 void TFrm_kpi::ToolButton1Click()

@@ -111,7 +111,7 @@ void TFrm_gw_emp::End_Fillasg()
     asg->setUpdatesEnabled(true);
     if (OrgState::gw_row >= 1 && OrgState::gw_row < asg->rowCount() && records > 0)
         asg->selectRow(OrgState::gw_row);
-    setRecordCount(records);
+    finishFill(records);
 }
 
 void TFrm_gw_emp::ToolButton1Click()

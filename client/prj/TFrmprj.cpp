@@ -106,7 +106,7 @@ void TFrmprj::End_prj_asg()
     const int again = rowOfId(kIdColumn, PrjState::prj_row_id);
     if (again >= 1)
         asg->selectRow(again);
-    setRecordCount(records);
+    finishFill(records);
 }
 
 void TFrmprj::ToolButton1Click()

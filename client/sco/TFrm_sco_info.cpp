@@ -20,6 +20,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include <array>
 #include <memory>
 
@@ -155,7 +157,10 @@ TFrm_sco_info::TFrm_sco_info(TFrmpg* tasks) : RoundedDialog(tasks), m_tasks(task
     asg1->setObjectName(QStringLiteral("asg1"));
     asg1->setFixedWidth(240);
     asg1->setColCount(5);
-    const int objectWidths[] = {20, 145, 60, 0, 0};
+    // The running number shows whole up to three digits; the name gives
+    // up what it needs.
+    const int numberWidth = std::max(20, asg1->fontMetrics().horizontalAdvance(QStringLiteral("999")) + 10);
+    const int objectWidths[] = {numberWidth, 165 - numberWidth, 60, 0, 0};
     for (int col = 0; col < 5; ++col)
         asg1->setColWidth(col, objectWidths[col]);
     for (int col = 0; col < 5; ++col)

@@ -79,7 +79,13 @@ void TFrmpg::End_pg_asg()
         const int lines = asg->wrappedLinesIn(300, text);
         asg->setRowHeightOf(row, lines > 1 ? 22 * lines : 21);
     }
-    setRecordCount(records);
+    finishFill(records);
+    if (const int again = rowOfId(kIdColumn, m_selectAfterLoad); again >= 1)
+        asg->selectRow(again);
+    if (!m_importNote.isEmpty())
+        RzGlyphStatus1->setText(RzGlyphStatus1->text() + QStringLiteral("　") + m_importNote);
+    m_selectAfterLoad.clear();
+    m_importNote.clear();
 }
 
 bool TFrmpg::oneTaskChosen() const
@@ -125,12 +131,17 @@ void TFrmpg::RzToolButton1Click()
         .waiting(ls_p)
         .progress(rp)
         .run([files, project, which, bar, answer] { *answer = Isco::Load_result_Excel(bar, files, project, which); })
-        .then([this, answer](int done) {
-            if (!answer->isEmpty() && !Public_s::Trimmed(answer->first()).isEmpty())
+        .then([this, answer, project](int done) {
+            const bool stored = !answer->isEmpty() && Public_s::Trimmed(answer->first()).isEmpty();
+            if (!answer->isEmpty() && !stored)
                 rw::client::Messages::info(answer->first(), QStringLiteral("系统"));
             emit requestDone(done);
             // The states come from the library: one judge's file does not
-            // finish a whole project.
+            // finish a whole project.  The imported project stays chosen,
+            // and the status line says what was stored.
+            m_selectAfterLoad = project;
+            if (stored)
+                m_importNote = QStringLiteral("已导入%1个文件，%2个评估结果").arg(answer->value(1), answer->value(2));
             refresh();
         })
         .start();

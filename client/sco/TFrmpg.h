@@ -35,4 +35,8 @@ protected:
 
 private:
     bool oneTaskChosen() const;
+
+    // After an import: the project to choose again, and what it stored.
+    QString m_selectAfterLoad;
+    QString m_importNote;
 };

@@ -83,8 +83,11 @@ TFrm_search::TFrm_search(QWidget* parent) : QWidget(parent)
     projectPanel->layout()->addWidget(new QLabel(QStringLiteral("评估项目："), projectPanel));
     RzComboBox1 = new QComboBox(projectPanel);
     RzComboBox1->setObjectName(QStringLiteral("RzComboBox1"));
+    // As wide as a project's name needs, up to a limit: a long name must
+    // not push the commands off the screen.
     RzComboBox1->setMinimumWidth(220);
-    RzComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    RzComboBox1->setMaximumWidth(360);
+    RzComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     RzComboBox1->addItem(QStringLiteral("请选择"));
     connect(RzComboBox1, &QComboBox::activated, this, [this] { projectChanged(); });
     projectPanel->layout()->addWidget(RzComboBox1);
@@ -143,7 +146,6 @@ TFrm_search::TFrm_search(QWidget* parent) : QWidget(parent)
     correlationLimit->setValue(0.3);
     gradePanel->layout()->addWidget(correlationLimit);
     gradePanel->hide();
-    criteria->addWidget(gradePanel);
 
     auto* commandPanel = panel(this, "RzPanel5");
     auto command = [&](const char* name, const QString& caption, void (TFrm_search::*handler)()) {
@@ -160,6 +162,12 @@ TFrm_search::TFrm_search(QWidget* parent) : QWidget(parent)
     criteria->addWidget(commandPanel);
     criteria->addStretch(1);
     layout->addLayout(criteria);
+    // The analysis's settings take a row of their own, so that the window
+    // fits a screen of 1024 pixels.
+    auto* analysisRow = new QHBoxLayout;
+    analysisRow->addWidget(gradePanel);
+    analysisRow->addStretch(1);
+    layout->addLayout(analysisRow);
 
     // The result: its title and the grid.
     resultArea = new QWidget(this);

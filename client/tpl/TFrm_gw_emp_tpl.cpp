@@ -94,7 +94,7 @@ void TFrm_gw_emp_tpl::End_tpl_asg()
         const int lines = qMax(asg->wrappedLinesIn(kTextWidth, dimensionText), asg->wrappedLinesIn(kTextWidth, elementText));
         asg->setRowHeightOf(row, lines > 1 ? 22 * lines : 21);
     }
-    setRecordCount(records);
+    finishFill(records);
 }
 
 void TFrm_gw_emp_tpl::ToolButton1Click()

@@ -105,10 +105,10 @@ std::string readResults(const std::vector<std::string>& files, std::vector<ReadR
     return {};
 }
 
-std::string storeResults(db::Connection& db, const std::vector<ReadResults>& files, Id project, int kind)
+Stored storeResults(db::Connection& db, const std::vector<ReadResults>& files, Id project, int kind)
 {
     if (files.empty())
-        return "请选择要导入的文件";
+        return {"请选择要导入的文件"};
     db::Transaction transaction(db);
     // The project, its judges and its template as they are now: another
     // administrator may have changed them while the files were read.
@@ -116,7 +116,7 @@ std::string storeResults(db::Connection& db, const std::vector<ReadResults>& fil
         auto exists = db.prepare("SELECT id FROM prj WHERE id = ? AND bs = ?");
         exists->bindAll(project, kind);
         if (!exists->step())
-            return "导入失败，未保存任何结果：所选项目不存在";
+            return {"导入失败，未保存任何结果：所选项目不存在"};
     }
     const TemplateLevels known = projectLevels(db, project);
 
@@ -124,7 +124,7 @@ std::string storeResults(db::Connection& db, const std::vector<ReadResults>& fil
     for (const ReadResults& file : files) {
         const std::string why = check(db, file.choices, project, kind, known, levels);
         if (!why.empty())
-            return refusal(file.name, why);
+            return {refusal(file.name, why)};
     }
     for (const auto& [key, chosen] : levels) {
         db.prepare("DELETE FROM sco WHERE prjid = ? AND empid = ? AND objid = ?")
@@ -136,7 +136,7 @@ std::string storeResults(db::Connection& db, const std::vector<ReadResults>& fil
                 .executeLater();
     }
     transaction.commit();
-    return {};
+    return {{}, static_cast<int>(levels.size())};
 }
 
 } // namespace rw::sco

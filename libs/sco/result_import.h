@@ -26,9 +26,14 @@ struct ReadResults {
 std::string readResults(const std::vector<std::string>& files, std::vector<ReadResults>& read,
                         const RwProgress* progress);
 
-// "" when every file's choices were stored; otherwise a message naming the
-// file and the reason, and nothing stored.
-std::string storeResults(db::Connection& db, const std::vector<ReadResults>& files, std::int64_t project, int kind);
+// What storing answers: "" when every file's choices were stored, with how
+// many results (one judge's scoring of one object) they held; otherwise a
+// message naming the file and the reason, and nothing stored.
+struct Stored {
+    std::string refusal;
+    int results = 0;
+};
+Stored storeResults(db::Connection& db, const std::vector<ReadResults>& files, std::int64_t project, int kind);
 
 // The progress has one step a file and one for storing.
 void reportTotal(const RwProgress* progress, int files);

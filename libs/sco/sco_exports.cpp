@@ -179,6 +179,8 @@ RW_EXPORT int pg_dc_excel(const RwGrid* objectGrid, const RwList* elements, cons
     }
 }
 
+// [""] with the numbers of files and of results (one judge's scoring of one
+// object) stored, or [why nothing was stored].
 RW_EXPORT RwList* Load_result_Excel(const RwProgress* progress, const RwList* fileNames, const char* projectId,
                                     const char* kind)
 {
@@ -204,15 +206,16 @@ RW_EXPORT RwList* Load_result_Excel(const RwProgress* progress, const RwList* fi
         } catch (const std::exception&) {
             return rw::makeList({"导入失败：无法保留数据库的安全副本"});
         }
-        const std::string answer = scoreDatabase().runOr(std::string("导入失败：数据库不可用"), [&](Connection& db) {
-            return rw::sco::storeResults(db, read, *project, which);
-        });
+        const rw::sco::Stored stored =
+            scoreDatabase().runOr(rw::sco::Stored{"导入失败：数据库不可用"}, [&](Connection& db) {
+                return rw::sco::storeResults(db, read, *project, which);
+            });
         // A refused import stored nothing: its copy goes again.
-        if (answer.empty()) {
-            copy->keep();
-            rw::sco::reportStored(progress, static_cast<int>(files.size()));
-        }
-        return rw::makeList({answer});
+        if (!stored.refusal.empty())
+            return rw::makeList({stored.refusal});
+        copy->keep();
+        rw::sco::reportStored(progress, static_cast<int>(files.size()));
+        return rw::makeList({"", std::to_string(files.size()), std::to_string(stored.results)});
     } catch (...) {
         return rw::makeList({"导入失败"});
     }

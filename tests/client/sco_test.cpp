@@ -224,6 +224,41 @@ private slots:
         delete sheet;
     }
 
+    void clearingUnticksTheLevelsAndLeavesTheHeaderRowsAsDrawn()
+    {
+        seed(3);
+        loginAs("甲");
+        TFrm_sco_info* sheet = openSheet();
+        tick(sheet, levelRow(sheet, "E1", "有"), true);
+        tick(sheet, levelRow(sheet, "E2", "零"), true);
+        auto rowsAsDrawn = [sheet] {
+            QStringList rows;
+            for (int r = 0; r < sheet->asg->rowCount(); ++r) {
+                QString row = sheet->asg->hasCheckBox(1, r) ? QStringLiteral("[box]") : QString();
+                for (int c = 0; c < 7; ++c)
+                    row += QLatin1Char('|') + sheet->asg->cell(c, r);
+                rows.append(row);
+            }
+            return rows;
+        };
+        // Only level rows (their flag an element key) carry a check box.
+        const QStringList before = rowsAsDrawn();
+        for (int r = 0; r < sheet->asg->rowCount(); ++r) {
+            const QString flag = sheet->asg->cell(6, r);
+            QCOMPARE(sheet->asg->hasCheckBox(1, r), !flag.isEmpty() && flag != QLatin1String("1"));
+        }
+        Messages::setNextAnswers({true});
+        sheet->clear();
+        QCOMPARE(Messages::last().text, QString("确定要清空 [财务部—出纳] 下的评估吗？"));
+        QCOMPARE(rowsAsDrawn(), before);
+        for (int r = 0; r < sheet->asg->rowCount(); ++r)
+            QVERIFY(!sheet->asg->isChecked(1, r));
+        QCOMPARE(sheet->asg1->cell(2, 1), QString("(未评估)"));
+        rwtest::saveScreenshot(sheet, "scoring-sheet-cleared");
+        Messages::setNextAnswers({true});
+        delete sheet;
+    }
+
     void withoutElementsNothingIsSavedClearedOrExported()
     {
         seed(2);
@@ -271,11 +306,25 @@ private slots:
         QVERIFY(!admin->isEnabled());
         QTRY_COMPARE(done.size(), 2); // the import, then the reload
         QCOMPARE(admin->asg->cell(3, 1), QString("1/1人已完成"));
+        QCOMPARE(admin->findChild<QLabel*>("RzGlyphStatus1")->text(), QString("共：1条数据　已导入1个文件，2个评估结果"));
         QCOMPARE(sco->choices(project, person["甲"], "1").size(), size_t(20));
         // The same file again changes nothing.
         Messages::setNextFileNames({file});
         admin->RzToolButton1Click();
         QTRY_COMPARE(done.size(), 4);
+
+        // With a second project listed, the project chosen for an import
+        // stays chosen after the list reloads.
+        QCOMPARE(prj->save("第二项目", templateId, "", "1", {post["出纳"] + "=乙|" + person["乙"] + "|100"}), 1);
+        admin->refresh();
+        QTRY_COMPARE(done.size(), 5);
+        admin->asg->selectRow(2);
+        Messages::setNextFileNames({file});
+        admin->RzToolButton1Click();
+        QTRY_COMPARE(done.size(), 7);
+        QVERIFY(Messages::last().text.contains("不是所选项目的评估结果"));
+        QCOMPARE(admin->asg->currentRowNumber(), 2);
+        QCOMPARE(admin->asg->cell(0, 2), QString("第二项目"));
     }
 
     void leavingDuringAnImportIsSafe()

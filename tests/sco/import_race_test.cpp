@@ -197,7 +197,7 @@ TEST_F(ImportRace, AnUnchangedProjectTakesEveryFile)
     Meanwhile scoring([&] { saved = sco.save(other, person["丙"], post["出纳"], "1", {level["E1/1"], level["E2/1"]}); });
     HookedProgress progress;
     progress.afterFirstFile = [&] { scoring.run(); };
-    EXPECT_EQ(sco.import(results, project, "1", &progress.ref), Strings{""});
+    EXPECT_EQ(sco.import(results, project, "1", &progress.ref), (Strings{"", "2", "3"})); // files, results
     scoring.finish();
     EXPECT_TRUE(scoring.cameBackInTime());
     EXPECT_EQ(saved, 1);
@@ -213,7 +213,7 @@ TEST_F(ImportRace, TheLibraryAnswersOtherCallsWhileFilesAreRead)
     Meanwhile asking([&] { tasks = sco.tasks("1", person["乙"]); });
     HookedProgress progress;
     progress.afterFirstFile = [&] { asking.run(); };
-    EXPECT_EQ(sco.import(results, project, "1", &progress.ref), Strings{""});
+    EXPECT_EQ(sco.import(results, project, "1", &progress.ref), (Strings{"", "2", "3"})); // files, results
     asking.finish();
     EXPECT_TRUE(asking.cameBackInTime());
     EXPECT_EQ(tasks.size(), 4u);

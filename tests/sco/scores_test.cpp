@@ -227,7 +227,7 @@ TEST_F(Scores, ResultsScoredOnACopyImportIntoTheMasterAsTheyWere)
     if (onServer())
         executeDirectly(master, "DELETE FROM sco");
     EXPECT_TRUE(stored("甲").empty());
-    EXPECT_EQ(sco.import({xls}, project, "1"), Strings{""});
+    EXPECT_EQ(sco.import({xls}, project, "1"), (Strings{"", "1", "2"})) << "one file, two objects' results";
     EXPECT_EQ(stored("甲"), scoredOnCopy);
     const auto safety = rw::db::safetyCopies((database.directory() / "safety").string());
     ASSERT_EQ(safety.size(), onServer() ? 0u : 1u) << "an import keeps a copy of the database first";
@@ -239,7 +239,7 @@ TEST_F(Scores, ResultsScoredOnACopyImportIntoTheMasterAsTheyWere)
         EXPECT_EQ(choices->integer(0), 0) << "the copy holds the data before the import";
     }
     EXPECT_EQ(state("甲", project), "已完成");
-    EXPECT_EQ(sco.import({xlsx, xls}, project, "1"), Strings{""}) << "twice changes nothing";
+    EXPECT_EQ(sco.import({xlsx, xls}, project, "1"), (Strings{"", "2", "2"})) << "twice changes nothing";
     EXPECT_EQ(stored("甲"), scoredOnCopy);
 }
 
@@ -304,7 +304,7 @@ TEST_P(RefusedImport, StoresNothingAndNamesTheFile)
     EXPECT_TRUE(stored("甲").empty());
     EXPECT_TRUE(stored("丙", other).empty());
     // Alone, the good file goes in.
-    EXPECT_EQ(sco.import({good}, project, "1"), Strings{""});
+    EXPECT_EQ(sco.import({good}, project, "1"), (Strings{"", "1", "1"}));
     EXPECT_EQ(stored("乙").size(), 2u);
 }
 
