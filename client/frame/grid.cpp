@@ -361,7 +361,7 @@ void Grid::growRowsToText()
         }
         if (!wraps)
             continue;
-        const int needed = sizeHintForRow(tableRow(row));
+        const int needed = textHeightOf(row);
         if (needed > rowHeightOf(row))
             setRowHeightOf(row, needed);
     }

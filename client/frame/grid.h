@@ -35,8 +35,9 @@ public:
 
     int rowHeightOf(int row) const;
     void setRowHeightOf(int row, int height);
-    // Data rows shorter than their wrapped texts need (at the columns'
-    // widths, as the cells draw them) grow to fit.
+    // The height a row's wrapped texts need at the columns' widths, as the
+    // cells draw them; data rows shorter than that grow to it.
+    int textHeightOf(int row) const { return sizeHintForRow(tableRow(row)); }
     void growRowsToText();
     void setDefaultRowHeight(int height);
     int defaultRowHeight() const { return m_defaultRowHeight; }
