@@ -1,66 +1,23 @@
 #include "TFrm_s_kpi.h"
 
 #include "Ikpi.h"
-#include "Public_s.h"
 #include "TFrm_kpi.h"
 #include "combo_fill.h"
 #include "kpi_state.h"
-#include "request.h"
 
 #include <QComboBox>
-#include <QGridLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QToolButton>
-#include <QVBoxLayout>
 
-TFrm_s_kpi::TFrm_s_kpi(TFrm_kpi* list) : RoundedDialog(list), m_list(list)
+TFrm_s_kpi::TFrm_s_kpi(TFrm_kpi* list) : SearchDialog(list, QStringLiteral("Frm_s_kpi"), 180), m_list(list)
 {
-    setObjectName(QStringLiteral("Frm_s_kpi"));
-    useDialogLook();
-    setFixedSize(360, 180);
-
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->hide();
-
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(24, 22, 24, 14);
-    auto* grid = new QGridLayout;
-    grid->setVerticalSpacing(12);
-    grid->addWidget(new QLabel(QStringLiteral("评估纬度："), this), 0, 0);
-    RzComboBox1 = new QComboBox(this);
-    RzComboBox1->setObjectName(QStringLiteral("RzComboBox1"));
-    grid->addWidget(RzComboBox1, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("评估要素："), this), 1, 0);
-    RzComboBox2 = new QComboBox(this);
-    RzComboBox2->setObjectName(QStringLiteral("RzComboBox2"));
-    grid->addWidget(RzComboBox2, 1, 1);
-    grid->setColumnStretch(1, 1);
-    outer->addLayout(grid);
-    outer->addStretch(1);
-    for (QComboBox* combo : {RzComboBox1, RzComboBox2})
-        rw::client::resetToPleaseChoose(combo);
-
-    QHBoxLayout* buttons = buttonRow();
-    connect(addButton(buttons, "RzGlyphStatus3", QStringLiteral("查询")), &QToolButton::clicked, this,
-            &TFrm_s_kpi::RzGlyphStatus3Click);
-    connect(addButton(buttons, "RzGlyphStatus1", QStringLiteral("关闭")), &QToolButton::clicked, this,
-            &TFrm_s_kpi::RzGlyphStatus1Click);
-    outer->addLayout(buttons);
+    RzComboBox1 = addChoice(QStringLiteral("评估纬度："), "RzComboBox1");
+    RzComboBox2 = addChoice(QStringLiteral("评估要素："), "RzComboBox2");
     // Only the user's choice refills the elements, not the library's filling.
     connect(RzComboBox1, qOverload<int>(&QComboBox::activated), this, [this] { RzComboBox1Change(); });
-    rw::client::roundCorners(this);
-}
-
-QString TFrm_s_kpi::kind() const
-{
-    return Public_s::Trimmed(Edit1->text());
 }
 
 void TFrm_s_kpi::showEvent(QShowEvent* event)
 {
-    RoundedDialog::showEvent(event);
+    SearchDialog::showEvent(event);
     if (m_shown)
         return;
     m_shown = true;
@@ -92,19 +49,11 @@ void TFrm_s_kpi::RzGlyphStatus3Click()
     const QString element = rw::client::chosenId(RzComboBox2);
     const QString which = kind();
     KpiState::kpi_list.clear();
-    rw::client::Request(this, Ts_kpi_Thread::Query)
-        .disabling(this)
-        .run([dimension, element, which] { KpiState::kpi_list = Ikpi::Get_kpi_Bydata(dimension, element, which); })
-        .then([this](int done) {
+    runQuery(
+        Ts_kpi_Thread::Query,
+        [dimension, element, which] { KpiState::kpi_list = Ikpi::Get_kpi_Bydata(dimension, element, which); },
+        [this] {
             if (m_list)
                 m_list->End_kpi_asg();
-            emit requestDone(done);
-            accept();
-        })
-        .start();
-}
-
-void TFrm_s_kpi::RzGlyphStatus1Click()
-{
-    reject();
+        });
 }

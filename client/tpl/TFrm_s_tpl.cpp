@@ -3,65 +3,25 @@
 #include "Itpl.h"
 #include "Public_s.h"
 #include "TFrm_gw_emp_tpl.h"
-#include "request.h"
-#include "text_limits.h"
 #include "tpl_state.h"
 
-#include <QGridLayout>
-#include <QLabel>
 #include <QLineEdit>
-#include <QToolButton>
-#include <QVBoxLayout>
 
-TFrm_s_tpl::TFrm_s_tpl(TFrm_gw_emp_tpl* list) : RoundedDialog(list), m_list(list)
+TFrm_s_tpl::TFrm_s_tpl(TFrm_gw_emp_tpl* list)
+    : SearchDialog(list, QStringLiteral("Frm_s_tpl"), 140), m_list(list)
 {
-    setObjectName(QStringLiteral("Frm_s_tpl"));
-    useDialogLook();
-    setFixedSize(360, 140);
-
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->hide();
-
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(24, 22, 24, 14);
-    auto* grid = new QGridLayout;
-    grid->addWidget(new QLabel(QStringLiteral("模板名称："), this), 0, 0);
-    RzEdit1 = new QLineEdit(this);
-    RzEdit1->setObjectName(QStringLiteral("RzEdit1"));
-    rw::client::limitToName(RzEdit1);
-    grid->addWidget(RzEdit1, 0, 1);
-    grid->setColumnStretch(1, 1);
-    outer->addLayout(grid);
-    outer->addStretch(1);
-
-    QHBoxLayout* buttons = buttonRow();
-    connect(addButton(buttons, "RzGlyphStatus3", QStringLiteral("查询")), &QToolButton::clicked, this,
-            &TFrm_s_tpl::RzGlyphStatus3Click);
-    connect(addButton(buttons, "RzGlyphStatus1", QStringLiteral("关闭")), &QToolButton::clicked, this,
-            &TFrm_s_tpl::RzGlyphStatus1Click);
-    outer->addLayout(buttons);
-    rw::client::roundCorners(this);
+    RzEdit1 = addNameField(QStringLiteral("模板名称："));
 }
 
 void TFrm_s_tpl::RzGlyphStatus3Click()
 {
     const QString name = Public_s::Trimmed(RzEdit1->text());
-    const QString which = Public_s::Trimmed(Edit1->text());
+    const QString which = kind();
     TplState::tpl_list.clear();
-    rw::client::Request(this, Ts_tpl_Thread::Query)
-        .disabling(this)
-        .run([name, which] { TplState::tpl_list = Itpl::Get_tpl_Bydata(name, which); })
-        .then([this](int done) {
+    runQuery(
+        Ts_tpl_Thread::Query, [name, which] { TplState::tpl_list = Itpl::Get_tpl_Bydata(name, which); },
+        [this] {
             if (m_list)
                 m_list->End_tpl_asg();
-            emit requestDone(done);
-            accept();
-        })
-        .start();
-}
-
-void TFrm_s_tpl::RzGlyphStatus1Click()
-{
-    reject();
+        });
 }

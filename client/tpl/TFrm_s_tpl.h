@@ -1,11 +1,10 @@
 // Narrows the template list to the templates whose name contains a text.
 #pragma once
 
-#include "widgets.h"
+#include "search_dialog.h"
 
 #include <QPointer>
 
-class QLineEdit;
 class TFrm_gw_emp_tpl;
 
 // The search dialog's worker modes.
@@ -13,19 +12,14 @@ namespace Ts_tpl_Thread {
 enum Mode { Query = 0 };
 }
 
-class TFrm_s_tpl : public rw::client::RoundedDialog {
+class TFrm_s_tpl : public rw::client::SearchDialog {
     Q_OBJECT
 public:
     explicit TFrm_s_tpl(TFrm_gw_emp_tpl* list);
 
-    QLineEdit* Edit1;   // kind, copied from the template list
     QLineEdit* RzEdit1; // the name text
 
-    void RzGlyphStatus3Click(); // 查询
-    void RzGlyphStatus1Click(); // 关闭
-
-signals:
-    void requestDone(int mode);
+    void RzGlyphStatus3Click() override; // 查询
 
 private:
     QPointer<TFrm_gw_emp_tpl> m_list;
