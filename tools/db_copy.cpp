@@ -121,6 +121,12 @@ int copyRecords(Connection& source, Connection& target, const std::vector<Table>
             std::fprintf(stderr, "rankwise-dbcopy: the file holds a table the program does not know\n");
             return 1;
         }
+        // The program's own tables (the administrator's password, login
+        // counts) hold a new database's defaults: the copy replaces them.
+        if (table.name.rfind("rw_", 0) == 0) {
+            target.execute("DELETE FROM " + table.name);
+            continue;
+        }
         if (rowsIn(target, table.name) != 0) {
             std::fprintf(stderr,
                          "rankwise-dbcopy: the database %s is not empty (table %s has records); nothing was "

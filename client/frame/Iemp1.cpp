@@ -118,6 +118,21 @@ QStringList Get_db_check()
     return takeList(kEmp, bind<RwList*()>(kEmp, "Get_db_check")());
 }
 
+int Get_admin_state()
+{
+    return bind<int()>(kEmp, "Get_admin_state")();
+}
+
+int Update_admin_pass(const QString& oldPassword, const QString& newPassword)
+{
+    return bind<int(Text, Text)>(kEmp, "Update_admin_pass")(utf8(oldPassword), utf8(newPassword));
+}
+
+int Get_login_lock(const QString& account)
+{
+    return bind<int(Text)>(kEmp, "Get_login_lock")(utf8(account));
+}
+
 QStringList Get_db_place()
 {
     return takeList(kEmp, bind<RwList*()>(kEmp, "Get_db_place")());

@@ -49,6 +49,13 @@ bool dc_excel(const rw::client::GridSnapshot& grid, const QString& fileName, con
 // Backups of the database: [kind ("1" a file, "2" a server), where it is,
 // the folder of the safety copies]; empty when the library failed.
 QStringList Get_db_place();
+// 1 while the administrator's password is the initial one, 0 once changed,
+// anything else unknown.
+int Get_admin_state();
+// 1 changed, 0 the old password is wrong, -1 the new one is refused.
+int Update_admin_pass(const QString& oldPassword, const QString& newPassword);
+// Seconds the account's logins are still refused after too many failures.
+int Get_login_lock(const QString& account);
 // [problem, notice]: why the database's files cannot be used (empty when
 // they can), and what of the user's was made private (empty when nothing).
 QStringList Get_db_check();

@@ -6,6 +6,7 @@
 #include "database_backup.h"
 #include "login_state.h"
 #include "look.h"
+#include "messages.h"
 #include "module_windows.h"
 #include "nav_panel.h"
 #include "widgets.h"
@@ -16,11 +17,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
 using rw::client::NavPanel;
+
+using rw::client::Messages;
 
 namespace {
 
@@ -246,6 +250,19 @@ void TFrmLst::FormShow()
     const bool administrator = Public_s::Trimmed(LoginState::cur_userid).isEmpty();
     for (const char* name : {"RzGlyphStatus4", "RzGlyphStatus5"})
         findChild<QWidget*>(QString::fromLatin1(name))->setVisible(administrator);
+    if (administrator && m_adminPassword == AdminPassword::InitialOnServer) {
+        // Everyone on the network knows the initial password: it is
+        // changed before anything else.
+        restrict(true);
+        QTimer::singleShot(0, this, [this] { RzGlyphStatus3Click(); });
+        return;
+    }
+    if (administrator && m_adminPassword == AdminPassword::Initial) {
+        m_adminPassword = AdminPassword::Changed; // reminded once
+        QTimer::singleShot(0, this, [] {
+            Messages::info(QStringLiteral("管理员密码仍为初始密码，请尽快修改！"), QStringLiteral("提示"));
+        });
+    }
     if (Public_s::Trimmed(Edit1->text()) != QLatin1String("1")) {
         pp1->hide();
         RzPanel19Click();
@@ -330,11 +347,27 @@ void TFrmLst::openEntry(const Entry& entry)
 
 void TFrmLst::RzGlyphStatus3Click()
 {
-    if (Public_s::Trimmed(LoginState::cur_userid).isEmpty())
-        return; // the administrator's password is built in
-    auto* dialog = new TFrm_p(this);
+    const bool administrator = Public_s::Trimmed(LoginState::cur_userid).isEmpty();
+    auto* dialog = new TFrm_p(this, administrator);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &TFrm_p::saveFinished, this, [this](bool saved) {
+        if (!saved || !m_restricted)
+            return;
+        restrict(false);
+        m_adminPassword = AdminPassword::Changed;
+        FormShow();
+    });
     dialog->open();
+}
+
+void TFrmLst::restrict(bool on)
+{
+    m_restricted = on;
+    findChild<QWidget*>(QStringLiteral("navigation"))->setEnabled(!on);
+    for (const char* name : {"RzGlyphStatus4", "RzGlyphStatus5"})
+        findChild<QWidget*>(QString::fromLatin1(name))->setEnabled(!on);
+    if (on)
+        Public_s::Free_dock(Frm_tk);
 }
 
 void TFrmLst::RzGlyphStatus4Click()

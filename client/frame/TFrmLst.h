@@ -17,6 +17,13 @@ namespace rw::client {
 class ClickLabel;
 }
 
+// What the login learned of the administrator's password.
+enum class AdminPassword {
+    Changed,         // or an ordinary user's login
+    Initial,         // still "qm470": the shell reminds once
+    InitialOnServer, // still "qm470" on a shared server: nothing but its change
+};
+
 class TFrmLst : public QWidget {
     Q_OBJECT
 public:
@@ -31,6 +38,10 @@ public:
 
     // The window docked now, if any.
     QWidget* dockedWindow() const;
+    // Before the shell is shown.
+    void setAdminPassword(AdminPassword state) { m_adminPassword = state; }
+    // While the administrator must change the initial password first.
+    bool restricted() const { return m_restricted; }
 
     // The navigation, as clicks on the groups and their entries.
     void g_pClick();
@@ -59,6 +70,8 @@ private:
     QWidget* buildStatusLine();
     void openGroup(QWidget* group);
     void openEntry(const Entry& entry);
+    // Offers nothing but 密码修改, 注销 and 退出 while on.
+    void restrict(bool on);
 
     QWidget* pp1;
     QWidget* pp2;
@@ -71,5 +84,7 @@ private:
     bool m_shown = false;
     bool m_leaving = false;  // logging out: the login window comes back
     bool m_quitting = false; // the program ends: asked already
+    AdminPassword m_adminPassword = AdminPassword::Changed;
+    bool m_restricted = false;
     DatabaseBackup* m_backup;
 };

@@ -1,4 +1,5 @@
-// Password change for the logged-in ordinary user.
+// Password change: an ordinary user's own password, or the built-in
+// administrator's, which also asks for the old one.
 #pragma once
 
 #include "widgets.h"
@@ -14,7 +15,7 @@ enum Mode { UpdatePassword = 0 };
 class TFrm_p : public rw::client::RoundedDialog {
     Q_OBJECT
 public:
-    explicit TFrm_p(QWidget* parent = nullptr);
+    explicit TFrm_p(QWidget* parent = nullptr, bool administrator = false);
 
     void RzGlyphStatus3Click(); // 保存
     void RzGlyphStatus1Click(); // 关闭
@@ -29,11 +30,16 @@ protected:
 private:
     void FormCreate();
     void FormShow();
+    bool fieldsAreSound();
+    void saveUserPassword();
+    void saveAdministratorPassword();
 
+    bool m_administrator;
     QLineEdit* RzEdit1; // department
     QLineEdit* RzEdit2; // post
     QLineEdit* RzEdit3; // name
     QLineEdit* RzEdit4; // account
+    QLineEdit* RzEdit7; // the administrator's old password
     QLineEdit* RzEdit6; // new password
     QLineEdit* RzEdit5; // confirmation
     QToolButton* RzGlyphStatus3;

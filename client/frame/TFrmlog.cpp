@@ -43,15 +43,11 @@ TFrmlog::TFrmlog(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWi
     Image1->setPixmap(rw::client::artwork::loginBackground(QSize(kWidth, kHeight)));
     Image1->setAttribute(Qt::WA_TransparentForMouseEvents); // presses reach the window, which moves
 
-    auto* hints = new QLabel(this);
-    hints->setObjectName(QStringLiteral("hints"));
-    hints->setGeometry(40, 84, kWidth - 60, 20);
-    hints->setFont(rw::client::look::songti(12));
-    hints->setText(QStringLiteral("<span style='color:white'>管理员账号：</span><span style='color:aqua'>qm470</span>"
-                                  "<span style='color:white'>&nbsp;密码：</span><span style='color:aqua'>qm470</span>"
-                                  "<span style='color:white'>&nbsp;&nbsp;普通用户账号：</span>"
-                                  "<span style='color:yellow'>8001</span>"
-                                  "<span style='color:white'>&nbsp;密码：</span><span style='color:yellow'>1</span>"));
+    m_hints = new QLabel(this);
+    m_hints->setObjectName(QStringLiteral("hints"));
+    m_hints->setGeometry(40, 84, kWidth - 60, 20);
+    m_hints->setFont(rw::client::look::songti(12));
+    showHints(-1);
 
     auto addLabel = [this](const QString& text, int y) {
         auto* label = new QLabel(text, this);
@@ -109,18 +105,45 @@ void TFrmlog::FormCreate()
     LoginState::login_ret = -1;
 }
 
+void TFrmlog::showHints(int adminState)
+{
+    // The administrator's password shows only while it is the untouched
+    // initial one; the sample ordinary account always does.
+    const QString password = adminState == 1 ? QStringLiteral("<span style='color:white'>&nbsp;密码：</span>"
+                                                              "<span style='color:aqua'>qm470</span>")
+                             : adminState == 0 ? QStringLiteral("<span style='color:white'>&nbsp;密码：已修改</span>")
+                                               : QString();
+    m_hints->setText(QStringLiteral("<span style='color:white'>管理员账号：</span><span style='color:aqua'>qm470</span>") +
+                     password +
+                     QStringLiteral("<span style='color:white'>&nbsp;&nbsp;普通用户账号：</span>"
+                                    "<span style='color:yellow'>8001</span>"
+                                    "<span style='color:white'>&nbsp;密码：</span><span style='color:yellow'>1</span>"));
+}
+
 void TFrmlog::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (m_checked)
         return;
     m_checked = true;
+    checkData();
+}
+
+void TFrmlog::checkData()
+{
     // At start: a database the user cannot read or write is named now, not
-    // met later as empty lists.
+    // met later as empty lists; and the hint row learns whether the
+    // administrator's password is still the initial one.
     auto check = std::make_shared<QStringList>();
+    auto adminState = std::make_shared<int>(-1);
     Request(this, Tlog_Thread::CheckData)
-        .run([check] { *check = Iemp1::Get_db_check(); })
-        .then([this, check](int) {
+        .run([check, adminState] {
+            *check = Iemp1::Get_db_check();
+            if (check->value(0).isEmpty())
+                *adminState = Iemp1::Get_admin_state();
+        })
+        .then([this, check, adminState](int) {
+            showHints(*adminState);
             dataUsable(*check);
             emit dataChecked();
         })
@@ -185,19 +208,24 @@ void TFrmlog::rzbtnClick()
     LoginState::login_ret = -1;
     m_account = account;
     auto check = std::make_shared<QStringList>();
+    auto locked = std::make_shared<int>(0);
     Request(this, Tlog_Thread::CheckAccount)
-        .run([account, password, check] {
+        .run([account, password, check, locked] {
             // The files first: with a permission problem no login is tried.
             *check = Iemp1::Get_db_check();
-            if (check->value(0).isEmpty())
-                LoginState::login_ret = Iemp1::I_Check_Login(account, password);
+            if (!check->value(0).isEmpty())
+                return;
+            LoginState::login_ret = Iemp1::I_Check_Login(account, password);
+            if (LoginState::login_ret == 0)
+                *locked = Iemp1::Get_login_lock(account);
         })
-        .then([this, check](int) {
+        .then([this, check, locked](int) {
             if (!dataUsable(*check)) {
                 setEnabled(true);
                 emit attemptFinished();
                 return;
             }
+            m_locked = *locked > 0;
             stageOneDone();
         })
         .start();
@@ -207,7 +235,9 @@ void TFrmlog::stageOneDone()
 {
     if (LoginState::login_ret == 0) {
         setEnabled(true);
-        Messages::info(QStringLiteral("用户名或密码不正确！"), kPrompt);
+        Messages::info(m_locked ? QStringLiteral("登录失败次数过多，请5分钟后再试！")
+                                : QStringLiteral("用户名或密码不正确！"),
+                       kPrompt);
         emit attemptFinished();
         return;
     }
@@ -218,17 +248,23 @@ void TFrmlog::stageOneDone()
         return;
     }
     const QString account = m_account;
+    auto adminPassword = std::make_shared<AdminPassword>(AdminPassword::Changed);
     Request(this, Tlog_Thread::FetchRecord)
-        .run([account] {
+        .run([account, adminPassword] {
             // A record left from an earlier login must never stand in.
             LoginState::login_list.clear();
             LoginState::login_list = Iemp1::Get_user_logid(account);
+            if (account != kAdminAccount || Iemp1::Get_admin_state() != 1)
+                return;
+            // The initial password on a shared server: the network knows it.
+            const bool server = Iemp1::Get_db_place().value(0) == QLatin1String("2");
+            *adminPassword = server ? AdminPassword::InitialOnServer : AdminPassword::Initial;
         })
-        .then([this](int) { stageTwoDone(); })
+        .then([this, adminPassword](int) { stageTwoDone(*adminPassword); })
         .start();
 }
 
-void TFrmlog::stageTwoDone()
+void TFrmlog::stageTwoDone(AdminPassword adminPassword)
 {
     const QStringList& record = LoginState::login_list;
     QString display, person, role;
@@ -251,14 +287,16 @@ void TFrmlog::stageTwoDone()
     }
     txtUserId->clear();
     txtpwd->clear();
-    openShell(display, person, role);
+    openShell(display, person, role, role == QLatin1String("1") ? adminPassword : AdminPassword::Changed);
     setEnabled(true);
     emit attemptFinished();
 }
 
-void TFrmlog::openShell(const QString& display, const QString& person, const QString& role)
+void TFrmlog::openShell(const QString& display, const QString& person, const QString& role,
+                        AdminPassword adminPassword)
 {
     auto* shell = new TFrmLst;
+    shell->setAdminPassword(adminPassword);
     connect(shell, &TFrmLst::loggedOut, this, &TFrmlog::restoreAfterLogout);
     QString status = shell->Label1->text() + display;
     if (!Public_s::Trimmed(person).isEmpty())
@@ -273,6 +311,8 @@ void TFrmlog::openShell(const QString& display, const QString& person, const QSt
 
 void TFrmlog::restoreAfterLogout()
 {
+    // The administrator may have changed the password meanwhile.
+    checkData();
     Public_s::Set_form_size(this, kWidth, kHeight, true);
     activateWindow();
     txtUserId->setFocus();

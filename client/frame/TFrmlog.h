@@ -49,12 +49,15 @@ protected:
 
 private:
     void FormCreate();
+    // The hint row; adminState: 1 initial, 0 changed, else unknown.
+    void showHints(int adminState);
+    void checkData();
     // Whether the database's files can be used; says why not, with the path,
     // and once what was made private.  False when they cannot.
     bool dataUsable(const QStringList& check);
     void stageOneDone();
-    void stageTwoDone();
-    void openShell(const QString& display, const QString& person, const QString& role);
+    void stageTwoDone(AdminPassword adminPassword);
+    void openShell(const QString& display, const QString& person, const QString& role, AdminPassword adminPassword);
 
     QLabel* Image1;
     rw::client::ClickLabel* Image2;
@@ -62,6 +65,8 @@ private:
     QLineEdit* txtUserId;
     QLineEdit* txtpwd;
     QString m_account;
+    QLabel* m_hints;
+    bool m_locked = false; // the last refused login found its account locked
     bool m_checked = false;
     bool m_noticeShown = false;
     QPointer<TFrmLst> m_shell;

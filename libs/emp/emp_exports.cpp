@@ -16,6 +16,9 @@
 #include "staff_import.h"
 #include "util/text.h"
 
+#include <cstdlib>
+#include <ctime>
+
 using rw::arg;
 using rw::db::Connection;
 
@@ -34,6 +37,21 @@ RwList* listOrEmpty(Work&& work) noexcept
     return rw::makeList(staffDatabase().runOr(rw::emp::FlatList{}, std::forward<Work>(work)));
 }
 
+std::int64_t now()
+{
+    return static_cast<std::int64_t>(std::time(nullptr));
+}
+
+// How long failed logins are counted and an account then stays locked:
+// five minutes, or RANKWISE_LOGIN_WINDOW seconds (for tests).
+std::int64_t loginWindow()
+{
+    if (const char* configured = std::getenv("RANKWISE_LOGIN_WINDOW"))
+        if (const auto seconds = rw::parseDigits(configured, 86'400); seconds && *seconds > 0)
+            return *seconds;
+    return 300;
+}
+
 } // namespace
 
 extern "C" {
@@ -44,9 +62,42 @@ RW_EXPORT int I_Check_Login(const char* account, const char* password)
     const std::string secret = arg(password);
     if (!rw::acceptable({user, secret}))
         return 0;
-    if (user == rw::emp::kAdminAccount)
-        return secret == rw::emp::kAdminPassword ? 1 : 0;
-    return staffDatabase().runOr(0, [&](Connection& db) { return rw::emp::Check_user(db, user, secret) ? 1 : 0; });
+    return staffDatabase().runOr(0, [&](Connection& db) {
+        return rw::emp::checkLogin(db, user, secret, now(), loginWindow()) == rw::emp::Login::Accepted ? 1 : 0;
+    });
+}
+
+// Seconds an account's logins are still refused after too many failures;
+// 0 when they are not.
+RW_EXPORT int Get_login_lock(const char* account)
+{
+    const std::string user = arg(account);
+    if (!rw::acceptable({user}))
+        return 0;
+    return staffDatabase().runOr(0, [&](Connection& db) {
+        return static_cast<int>(rw::emp::lockedFor(db, user, now()));
+    });
+}
+
+// 1 while the administrator's password is the initial one, 0 once changed,
+// -1 when that cannot be read.
+RW_EXPORT int Get_admin_state()
+{
+    return staffDatabase().runOr(-1, [](Connection& db) {
+        return rw::emp::administratorPasswordIsInitial(db) ? 1 : 0;
+    });
+}
+
+// 1 changed, 0 the old password is wrong, -1 the new one is refused (fewer
+// than 8 characters, or the account itself) or the change failed.
+RW_EXPORT int Update_admin_pass(const char* oldPassword, const char* newPassword)
+{
+    const std::string old = arg(oldPassword), fresh = arg(newPassword);
+    if (!rw::acceptable({old, fresh}))
+        return rw::emp::kPasswordRefused;
+    return staffDatabase().runOr(int(rw::emp::kPasswordRefused), [&](Connection& db) {
+        return rw::emp::changeAdministratorPassword(db, old, fresh);
+    });
 }
 
 RW_EXPORT RwList* Get_user_logid(const char* account)

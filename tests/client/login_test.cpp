@@ -13,6 +13,7 @@
 #include "messages.h"
 #include "permissions.h"
 #include "program_paths.h"
+#include "request.h"
 
 #include <QDir>
 #include <QFile>
@@ -326,11 +327,121 @@ private slots:
         QCOMPARE(emp.checkLogin("8001", "new"), 1);
     }
 
-    void passwordChangeIsNotOfferedToTheAdministrator()
+    void theAdministratorChangesTheInitialPasswordAndTheHintsFollow()
     {
+        auto* hints = login->findChild<QLabel*>("hints");
+        QVERIFY2(hints->text().contains("密码：</span><span style='color:aqua'>qm470</span>"), qPrintable(hints->text()));
         QVERIFY(loginAs("qm470", "qm470"));
-        login->shell()->RzGlyphStatus3Click();
-        QVERIFY(!login->shell()->findChild<TFrm_p*>());
+        TFrmLst* shell = login->shell();
+        QTRY_COMPARE(Messages::last().text, QString("管理员密码仍为初始密码，请尽快修改！"));
+        QVERIFY(!shell->restricted());
+
+        shell->RzGlyphStatus3Click();
+        QPointer<TFrm_p> dialog = shell->findChild<TFrm_p*>();
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->isVisible());
+        rwtest::saveScreenshot(dialog, "password-administrator");
+        QCOMPARE(dialog->findChild<QLineEdit*>("RzEdit4")->text(), QString("qm470"));
+        QVERIFY(!dialog->findChild<QLineEdit*>("RzEdit1")->isVisible());
+        QVERIFY(dialog->findChild<QLineEdit*>("RzEdit7")->isVisible());
+        auto fill = [&](const char* old, const char* password, const char* confirmation) {
+            dialog->findChild<QLineEdit*>("RzEdit7")->setText(old);
+            dialog->findChild<QLineEdit*>("RzEdit6")->setText(password);
+            dialog->findChild<QLineEdit*>("RzEdit5")->setText(confirmation);
+        };
+        struct Case {
+            const char* old;
+            const char* password;
+            const char* confirmation;
+            const char* message;
+        } refused[] = {
+            {"", "Rankwise2026", "Rankwise2026", "原密码不能为空！"},
+            {"qm470", "", "", "密码不能为空！"},
+            {"qm470", "Rankwise2026", "Rankwise2027", "两次密码输入不一致！"},
+            {"qm470", "short12", "short12", "新密码至少8位，且不能与账号相同！"},
+            {"qm470", "qm470", "qm470", "新密码至少8位，且不能与账号相同！"},
+        };
+        for (const Case& c : refused) {
+            fill(c.old, c.password, c.confirmation);
+            dialog->RzGlyphStatus3Click();
+            QCOMPARE(Messages::last().text, QString(c.message));
+        }
+        rwtest::EmpApi emp;
+        QSignalSpy answered(dialog.data(), &TFrm_p::saveFinished);
+        fill("wrong", "Rankwise2026", "Rankwise2026");
+        Messages::setNextAnswers({true});
+        dialog->RzGlyphStatus3Click();
+        QVERIFY(answered.wait(5000));
+        QCOMPARE(Messages::last().text, QString("原密码不正确！"));
+        QVERIFY(dialog->isVisible());
+        fill("qm470", "Rankwise2026", "Rankwise2026");
+        Messages::setNextAnswers({true});
+        dialog->RzGlyphStatus3Click();
+        QVERIFY(answered.wait(5000));
+        QTRY_VERIFY(dialog.isNull());
+        QCOMPARE(emp.checkLogin("qm470", "Rankwise2026"), 1);
+
+        // Back at the login window the hint row hides the password, and the
+        // next login has nothing to remind of.
+        QSignalSpy checked(login.get(), &TFrmlog::dataChecked);
+        Messages::setNextAnswers({true});
+        shell->RzGlyphStatus1Click();
+        QVERIFY(checked.wait(5000));
+        QVERIFY2(hints->text().contains("密码：已修改"), qPrintable(hints->text()));
+        QVERIFY(!hints->text().contains("'color:aqua'>qm470</span><span style='color:white'>&nbsp;密码：</span>"));
+        Messages::clearShown();
+        QVERIFY(loginAs("qm470", "Rankwise2026"));
+        QCoreApplication::processEvents();
+        QVERIFY(Messages::shown().isEmpty());
+    }
+
+    void tooManyWrongPasswordsLockTheAccount()
+    {
+        for (int attempt = 1; attempt <= 4; ++attempt) {
+            QVERIFY(!loginAs("qm470", "wrong"));
+            QCOMPARE(Messages::last().text, QString("用户名或密码不正确！"));
+        }
+        QVERIFY(!loginAs("qm470", "wrong"));
+        QCOMPARE(Messages::last().text, QString("登录失败次数过多，请5分钟后再试！"));
+        QVERIFY(!loginAs("qm470", "qm470"));
+        QCOMPARE(Messages::last().text, QString("登录失败次数过多，请5分钟后再试！"));
+        QVERIFY(login->isEnabled());
+    }
+
+    // On a shared server everyone knows the initial password: the shell
+    // offers its change and nothing else until it is done.
+    void onAServerTheInitialPasswordIsChangedFirst()
+    {
+        LoginState::cur_userid.clear();
+        auto* shell = new TFrmLst;
+        QPointer<TFrmLst> alive = shell;
+        shell->setAdminPassword(AdminPassword::InitialOnServer);
+        shell->Edit1->setText("1");
+        shell->show();
+        QTRY_VERIFY(shell->findChild<TFrm_p*>() && shell->findChild<TFrm_p*>()->isVisible());
+        QVERIFY(shell->restricted());
+        QVERIFY(!shell->findChild<QWidget*>("navigation")->isEnabled());
+        QVERIFY(!shell->findChild<QWidget*>("RzGlyphStatus4")->isEnabled());
+        QVERIFY(!shell->dockedWindow());
+        rwtest::saveScreenshot(shell, "shell-password-first");
+        // Closed unchanged: still nothing else.
+        shell->findChild<TFrm_p*>()->RzGlyphStatus1Click();
+        QTRY_VERIFY(!shell->findChild<TFrm_p*>() || !shell->findChild<TFrm_p*>()->isVisible());
+        QVERIFY(shell->restricted());
+
+        shell->RzGlyphStatus3Click();
+        TFrm_p* dialog = nullptr;
+        QTRY_VERIFY((dialog = shell->findChild<TFrm_p*>()) && dialog->isVisible());
+        dialog->findChild<QLineEdit*>("RzEdit7")->setText("qm470");
+        dialog->findChild<QLineEdit*>("RzEdit6")->setText("Rankwise2026");
+        dialog->findChild<QLineEdit*>("RzEdit5")->setText("Rankwise2026");
+        Messages::setNextAnswers({true});
+        dialog->RzGlyphStatus3Click();
+        QTRY_VERIFY(!shell->restricted());
+        QVERIFY(shell->findChild<QWidget*>("navigation")->isEnabled());
+        QTRY_VERIFY(shell->dockedWindow());
+        QTRY_COMPARE(rw::client::Worker::running(), 0);
+        delete alive.data();
     }
 
     void aBackupIsWrittenAndPutBackThroughTheShell()
@@ -340,6 +451,7 @@ private slots:
         QVERIFY(loginAs("qm470", "qm470"));
         TFrmLst* shell = login->shell();
         QTRY_VERIFY(shell->isEnabled());
+        remindedOfTheInitialPassword();
         auto* commands = shell->findChild<DatabaseBackup*>();
         QVERIFY(commands);
         const QString folder = QString::fromStdString((state->database.directory() / "备份").string());
@@ -413,6 +525,7 @@ private slots:
         QVERIFY(loginAs("qm470", "qm470"));
         TFrmLst* shell = login->shell();
         QTRY_VERIFY(shell->isEnabled());
+        remindedOfTheInitialPassword();
         auto* commands = shell->findChild<DatabaseBackup*>();
         const QByteArray file = qgetenv("RANKWISE_DB");
         // Where the data is is read from the location alone: no server needed.
@@ -438,6 +551,13 @@ private:
         edit("txtUserId")->setText(account);
         edit("txtpwd")->setText(password);
         QTest::mouseClick(login->findChild<QWidget*>("Image2"), Qt::LeftButton);
+    }
+
+    // The shell of an administrator with the initial password says so once.
+    static void remindedOfTheInitialPassword()
+    {
+        QTRY_COMPARE(Messages::last().text, QString("管理员密码仍为初始密码，请尽快修改！"));
+        Messages::clearShown();
     }
 
     // Logs in through the window; true when a shell opened.

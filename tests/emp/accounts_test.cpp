@@ -32,12 +32,13 @@ TEST_F(Accounts, CheckLoginAnswersPerAccountAndPassword)
         EXPECT_EQ(emp.checkLogin(c.account, c.password), c.expected) << c.account << " / " << c.password;
 }
 
-TEST_F(Accounts, AdministratorNeedsNoDatabase)
+TEST_F(Accounts, ANewDatabaseAcceptsTheInitialAdministratorPassword)
 {
-    // The administrator is answered before the database is touched.
-    emp.checkLogin("qm470", "qm470");
-    EXPECT_FALSE(std::filesystem::exists(database.file()));
+    // The administrator's password lives in the database, which starts
+    // with the initial one.
     EXPECT_EQ(emp.checkLogin("qm470", "qm470"), 1);
+    EXPECT_EQ(emp.checkLogin("qm470", "qm471"), 0);
+    EXPECT_EQ(emp.checkLogin(" qm470", "qm470"), 0) << "the client trims; the library takes the account as given";
 }
 
 TEST_F(Accounts, LoginRecordListsIdNamePostDepartmentAccount)

@@ -143,7 +143,8 @@ TEST_F(DatabaseCopies, ABackupOfAnEarlierVersionGainsTheTablesAddedSince)
     {
         auto older = rw::db::openDatabase(backup);
         // As the program kept it before templates and projects came.
-        for (const char* table : {"tpl", "tpl_ys", "tpl_item", "prj", "prj_obj", "prj_judge", "sco"})
+        for (const char* table : {"tpl", "tpl_ys", "tpl_item", "prj", "prj_obj", "prj_judge", "sco", "rw_admin",
+                                  "rw_login_guard"})
             older->execute(std::string("DROP TABLE ") + table);
         older->prepare("UPDATE rw_schema SET version = ?")->bind(1, std::int64_t(3)).execute();
     }
@@ -153,6 +154,7 @@ TEST_F(DatabaseCopies, ABackupOfAnEarlierVersionGainsTheTablesAddedSince)
     EXPECT_EQ(rw::db::schemaVersion(*db), rw::db::currentSchemaVersion());
     EXPECT_NO_THROW(db->execute("SELECT COUNT(*) FROM sco JOIN prj ON prj.id = sco.prjid"));
     EXPECT_NO_THROW(db->execute("SELECT COUNT(*) FROM tpl JOIN prj ON prj.tplid = tpl.id WHERE tpl.rev = prj.rev"));
+    EXPECT_EQ(emp.checkLogin("qm470", "qm470"), 1) << "an earlier version's file gains the initial administrator";
     EXPECT_EQ(departmentNames(), Strings{"生产部"});
 }
 

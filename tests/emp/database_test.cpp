@@ -96,7 +96,7 @@ protected:
 TEST_P(UnusableDatabase, EveryExportAnswersItsFailureValue)
 {
     EXPECT_EQ(emp.checkLogin("8001", "1"), 0);
-    EXPECT_EQ(emp.checkLogin("qm470", "qm470"), 1) << "the administrator needs no database";
+    EXPECT_EQ(emp.checkLogin("qm470", "qm470"), 0) << "the administrator's password lives in the database too";
     EXPECT_EQ(emp.loginRecord("8001"), Strings{""});
     EXPECT_EQ(emp.updatePass("x", "8001"), 0);
     EXPECT_EQ(emp.nextAccount(), 0);

@@ -20,6 +20,17 @@ public:
     {
         return lib.fn<int(const char*, const char*)>("I_Check_Login")(account.c_str(), password.c_str());
     }
+    // Seconds the account's logins are still refused.
+    int loginLock(const std::string& account) const
+    {
+        return lib.fn<int(const char*)>("Get_login_lock")(account.c_str());
+    }
+    // 1 while the administrator's password is the initial one.
+    int adminState() const { return lib.fn<int()>("Get_admin_state")(); }
+    int updateAdminPass(const std::string& oldPassword, const std::string& newPassword) const
+    {
+        return lib.fn<int(const char*, const char*)>("Update_admin_pass")(oldPassword.c_str(), newPassword.c_str());
+    }
     Strings loginRecord(const std::string& account) const
     {
         return lib.take(lib.fn<RwList*(const char*)>("Get_user_logid")(account.c_str()));

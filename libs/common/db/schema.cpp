@@ -1,6 +1,7 @@
 #include "db/schema.h"
 
 #include "db/transaction.h"
+#include "util/password.h"
 
 #include <string>
 #include <vector>
@@ -15,7 +16,20 @@ namespace {
 struct Migration {
     int version;
     std::vector<const char*> statements;
+    void (*then)(Connection&) = nullptr; // what SQL alone cannot do
 };
+
+// The built-in administrator's password as a salted hash, the initial one
+// until the administrator changes it.
+void addInitialAdministrator(Connection& connection)
+{
+    auto present = connection.prepare("SELECT id FROM rw_admin LIMIT 1");
+    if (present->step())
+        return;
+    connection.prepare("INSERT INTO rw_admin (account, pwhash, initial) VALUES (?, ?, 1)")
+        ->bindAll(std::string(kAdministrator), initialAdministratorHash())
+        .execute();
+}
 
 const std::vector<Migration>& migrations()
 {
@@ -135,6 +149,19 @@ const std::vector<Migration>& migrations()
              "DELETE FROM sco WHERE NOT EXISTS (SELECT 1 FROM tpl_item i INNER JOIN prj p ON p.tplid = i.tplid"
              " WHERE p.id = sco.prjid AND i.id = sco.itemid)",
          }},
+        {7,
+         {
+             // The administrator's password lives here, as a salted hash,
+             // not in the program; `initial` while it is still "qm470".
+             "CREATE TABLE rw_admin (id {ID}, account {TEXT} NOT NULL, pwhash {TEXT} NOT NULL,"
+             " initial INTEGER NOT NULL DEFAULT 1)",
+             // Failed logins per account, counted where every PC counts:
+             // since when, how many, and until when the account is locked.
+             "CREATE TABLE rw_login_guard (id {ID}, account {TEXT} NOT NULL, failures INTEGER NOT NULL DEFAULT 0,"
+             " since INTEGER NOT NULL DEFAULT 0, locked_until INTEGER NOT NULL DEFAULT 0)",
+             "CREATE UNIQUE INDEX rw_login_guard_by_account ON rw_login_guard (account)",
+         },
+         addInitialAdministrator},
     };
     return steps;
 }
@@ -183,6 +210,8 @@ void ensureSchema(Connection& connection, int upTo)
             continue;
         for (const char* statement : step.statements)
             connection.execute(withColumnTypes(statement, connection));
+        if (step.then)
+            step.then(connection);
     }
     connection.execute("DELETE FROM rw_schema");
     connection.prepare("INSERT INTO rw_schema (version) VALUES (?)")->bind(1, std::int64_t(upTo)).execute();
