@@ -27,11 +27,15 @@ function(rw_add_test name)
     add_test(NAME ${name} COMMAND ${name})
     # A crash reports itself rather than waiting on a debugger.
     set_tests_properties(${name} PROPERTIES TIMEOUT 300
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;RW_APP_DIR=${RW_APP_DIR};QTEST_DISABLE_STACK_DUMP=1")
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;RW_APP_DIR=${RW_APP_DIR};QTEST_DISABLE_STACK_DUMP=1"
+      ENVIRONMENT_MODIFICATION "RW_TEST_SERVER_FILE=unset:")
   else()
     target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main)
+    # These run on a file whatever the developer's shell exports; the
+    # server family sets its own server.
     gtest_discover_tests(${name}
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;RW_APP_DIR=${RW_APP_DIR}"
+                 ENVIRONMENT_MODIFICATION "RW_TEST_SERVER_FILE=unset:"
       DISCOVERY_TIMEOUT 30)
   endif()
 endfunction()

@@ -1,6 +1,7 @@
 #include "control_refs.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QProgressBar>
 
 namespace rw::client {
@@ -8,17 +9,19 @@ namespace rw::client {
 namespace {
 
 // Queued calls keep their order, and run only while the control exists.
+// They go through the application object, which outlives every control: the
+// control itself may be deleted on the user-interface thread at any moment
+// while a worker reports, so it is looked at only there.
 template <typename Control, typename Change>
 void post(const QPointer<Control>& control, Change&& change)
 {
-    if (control)
-        QMetaObject::invokeMethod(
-            control.data(),
-            [control, change = std::forward<Change>(change)] {
-                if (control)
-                    change(control.data());
-            },
-            Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [control, change = std::forward<Change>(change)] {
+            if (control)
+                change(control.data());
+        },
+        Qt::QueuedConnection);
 }
 
 QString text(const char* utf8) { return utf8 ? QString::fromUtf8(utf8) : QString(); }

@@ -229,10 +229,11 @@ private slots:
 
         QCOMPARE(grid.wrappedLines(0, "短"), 1);
         const QString longText = QString("很长的岗位职责说明").repeated(6);
-        QVERIFY(grid.wrappedLines(0, longText) > 2);
         grid.setCell(0, 1, longText);
         grid.fitRowHeight(1, 16);
-        QCOMPARE(grid.rowHeightOf(1), grid.wrappedLines(0, longText) * 16);
+        // Six characters of 12 pixels to a line of the column's 80 pixels
+        // (less the cell's margins): nine lines of 16.
+        QCOMPARE(grid.rowHeightOf(1), 144);
         grid.setCell(0, 1, "短");
         grid.fitRowHeight(1, 16);
         QCOMPARE(grid.rowHeightOf(1), 21);

@@ -13,6 +13,7 @@
 #include "messages.h"
 #include "python_tools.h"
 #include "program_paths.h"
+#include "request.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -201,8 +202,11 @@ private slots:
         QSignalSpy saved(editor, &TFrm_add_kpi::requestDone);
         auto* save = editor->findChild<QToolButton*>("RzGlyphStatus3");
         QTest::mouseClick(save, Qt::LeftButton);
-        QTest::mouseClick(save, Qt::LeftButton); // ignored: the dialog waits for its save
+        QVERIFY(!editor->isEnabled()); // the dialog waits for its save...
+        QTest::mouseClick(save, Qt::LeftButton); // ...so a second click goes nowhere
         QTRY_VERIFY(!list->findChild<TFrm_add_kpi*>());
+        // Whatever was started has ended before anything is counted.
+        QTRY_COMPARE(rw::client::Worker::running(), 0);
         QCOMPARE(saved.size(), 1);
         const rwtest::KpiApi::Strings records = kpi->list("2");
         QCOMPARE(records.size(), size_t(9));

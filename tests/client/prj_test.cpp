@@ -223,8 +223,18 @@ private slots:
         auto* line = editor->asg2->findChild<QLineEdit*>();
         QVERIFY(line);
         line->setText("50");
-        delete editor; // the cell's editor goes with it, with nowhere to write
-        QVERIFY(!list->findChild<TFrm_add_prj*>());
+        // 关闭 with the cell still being edited: the dialog goes, and the
+        // cell's editor with it, with nowhere to write.
+        QPointer<TFrm_add_prj> closing = editor;
+        Messages::clearShown();
+        editor->RzGlyphStatus1Click();
+        QTRY_VERIFY(closing.isNull());
+        QVERIFY(Messages::shown().isEmpty());
+        QVERIFY2(prj->projects("", "1").empty(), "nothing was saved");
+        // The list goes on working.
+        QSignalSpy reloaded(list, &TFrmprj::requestDone);
+        list->refresh();
+        QVERIFY(reloaded.wait(5000));
     }
 
     void thePickerOffersPostsPersonsAndJudges()
@@ -441,12 +451,10 @@ private:
         QCOMPARE(emp->addPost("技术部", "工程师", "技术类", ""), 1);
         for (const char* name : {"甲", "乙", "丙"})
             QCOMPARE(emp->addEmployee("财务部", "会计", name), 1);
-        const auto posts = emp->registerRows("0", "0", "1");
-        for (size_t i = 0; i + 6 < posts.size(); i += 7)
-            post[QString::fromStdString(posts[i + 2])] = QString::fromStdString(posts[i]);
-        const auto staff = emp->registerRows("0", "0", "2");
-        for (size_t i = 0; i + 8 < staff.size(); i += 9)
-            person[QString::fromStdString(staff[i + 4])] = QString::fromStdString(staff[i]);
+        for (const auto& [name, id] : emp->idsByName("1"))
+            post[QString::fromStdString(name)] = QString::fromStdString(id);
+        for (const auto& [name, id] : emp->idsByName("2"))
+            person[QString::fromStdString(name)] = QString::fromStdString(id);
         QCOMPARE(tpl->save("岗位模板", "", "1", {{"维", "要素", "", "1000", "1", "低", "1", ""}}), 1);
         QCOMPARE(tpl->save("胜任力模板", "", "2", {{"维", "要素", "概述", "1000", "1", "低", "1", ""}}), 1);
         postTemplate = tpl->idOf("岗位模板", "1");
@@ -515,8 +523,7 @@ private:
         auto* editor = list->findChild<TFrm_add_prj*>();
         QSignalSpy loaded(editor, &TFrm_add_prj::requestDone);
         editor->show();
-        if (!loaded.wait(5000))
-            qWarning("the editor did not load");
+        rwtest::waitOrFail(loaded, "the editor did not load");
         return editor;
     }
     TFrm_gw_emp_tree* openPicker(TFrm_add_prj* editor, const QString& mode)
@@ -526,8 +533,7 @@ private:
         picker->Edit1->setText(mode);
         QSignalSpy loaded(picker, &TFrm_gw_emp_tree::requestDone);
         picker->show();
-        if (!loaded.wait(5000))
-            qWarning("the picker did not load");
+        rwtest::waitOrFail(loaded, "the picker did not load");
         return picker;
     }
     void save(TFrmprj* list, TFrm_add_prj* editor)

@@ -10,6 +10,8 @@
 #include "login_state.h"
 #include "messages.h"
 #include "prj_api.h"
+#include "program_paths.h"
+#include "request.h"
 #include "sco_api.h"
 #include "tpl_api.h"
 
@@ -21,6 +23,8 @@
 #include <QtTest>
 
 #include <filesystem>
+
+#include <dlfcn.h>
 #include <map>
 
 using rw::client::Messages;
@@ -307,11 +311,14 @@ private slots:
         QTRY_COMPARE(done.size(), 2); // the import, then the reload
         QCOMPARE(admin->asg->cell(3, 1), QString("1/1人已完成"));
         QCOMPARE(admin->findChild<QLabel*>("RzGlyphStatus1")->text(), QString("共：1条数据　已导入1个文件，2个评估结果"));
-        QCOMPARE(sco->choices(project, person["甲"], "1").size(), size_t(20));
+        const auto stored = sco->choices(project, person["甲"], "1");
+        QCOMPARE(stored.size(), size_t(20));
         // The same file again changes nothing.
         Messages::setNextFileNames({file});
         admin->RzToolButton1Click();
         QTRY_COMPARE(done.size(), 4);
+        QCOMPARE(sco->choices(project, person["甲"], "1"), stored);
+        QCOMPARE(admin->asg->cell(3, 1), QString("1/1人已完成"));
 
         // With a second project listed, the project chosen for an import
         // stays chosen after the list reloads.
@@ -332,11 +339,36 @@ private slots:
         seed(2);
         TFrmpg* admin = openTasks("1");
         admin->asg->selectRow(1);
-        const QString bad = QString::fromStdString((state->database.directory() / "none.xls").string());
-        Messages::setNextFileNames({bad + "\n" + bad});
+        // The import stops half-way in a stand-in library until let go.
+        const QString fake = rwtest::fakeAppDirectory("fake_sco_blocking");
+        void* library = dlopen(QFile::encodeName(fake + "/Sbin/sco.so").constData(), RTLD_NOW | RTLD_LOCAL);
+        QVERIFY(library);
+        auto waitForImport = reinterpret_cast<void (*)()>(dlsym(library, "fake_wait_for_import"));
+        auto finishImport = reinterpret_cast<void (*)()>(dlsym(library, "fake_finish_import"));
+        QVERIFY(waitForImport && finishImport);
+        rw::client::overrideProgramDirectory(fake);
+        const QString file = QString::fromStdString((state->database.directory() / "甲.xls").string());
+        Messages::setNextFileNames({file});
+        QSignalSpy done(admin, &TFrmpg::requestDone);
         admin->RzToolButton1Click();
-        shell.reset(); // the shell docks another window meanwhile
-        QTest::qWait(200);
+        Messages::clearShown();
+        waitForImport();
+        QCOMPARE(rw::client::Worker::running(), 1);
+
+        // The shell docks another window meanwhile: the task list and its
+        // progress bar go while the import still reports to them.
+        shell.reset();
+        finishImport();
+        QTRY_COMPARE(rw::client::Worker::running(), 0);
+        QCoreApplication::processEvents(); // the reports queued to the bar
+        rw::client::overrideProgramDirectory(QString::fromStdString(rwtest::appDirectory()));
+        dlclose(library);
+        QCOMPARE(done.size(), 0);
+        QVERIFY2(Messages::shown().isEmpty(), "nothing is said for a window that is gone");
+
+        // The shell's next window works as before.
+        TFrmpg* again = openTasks("1");
+        QCOMPARE(again->asg->cell(3, 1), QString("0/1人已完成"));
     }
 
 private:
@@ -349,12 +381,8 @@ private:
         QCOMPARE(emp->addPost("财务部", "会计", "职能类", "记账\r\n报表"), 1);
         for (const char* name : {"甲", "乙"})
             QCOMPARE(emp->addEmployee("财务部", "会计", name), 1);
-        const auto posts = emp->registerRows("0", "0", "1");
-        for (size_t i = 0; i + 6 < posts.size(); i += 7)
-            post[posts[i + 2]] = posts[i];
-        const auto staff = emp->registerRows("0", "0", "2");
-        for (size_t i = 0; i + 8 < staff.size(); i += 9)
-            person[staff[i + 4]] = staff[i];
+        post = emp->idsByName("1");
+        person = emp->idsByName("2");
         std::vector<rwtest::TplApi::Row> rows;
         const int weight = 1000 / elements;
         for (int e = 1; e <= elements; ++e) {
@@ -376,13 +404,8 @@ private:
                            {post["出纳"] + "=甲|" + person["甲"] + "|100", post["会计"] + "=甲|" + person["甲"] + "|100"}),
                  1);
         project = prj->idOf("项目", "1");
-        const auto levels = sco->levels(templateId, "1");
-        const auto elementsList = sco->elements(templateId);
-        std::map<std::string, std::string> elementName;
-        for (size_t i = 0; i + 3 < elementsList.size(); i += 4)
-            elementName[elementsList[i + 1]] = elementsList[i + 3];
-        for (size_t i = 0; i + 6 < levels.size(); i += 7)
-            level[elementName[levels[i + 1]] + "/" + levels[i + 4]] = levels[i + 6];
+        for (const rwtest::ScoApi::Level& l : sco->levelList(templateId, "1"))
+            level[l.element + "/" + l.definition] = l.id;
     }
     void loginAs(const char* name)
     {
@@ -410,8 +433,7 @@ private:
         }
         QSignalSpy opened(sheet, &TFrm_sco_info::requestDone);
         sheet->show();
-        if (!opened.wait(5000))
-            qWarning("the sheet did not open");
+        rwtest::waitOrFail(opened, "the sheet did not open");
         return sheet;
     }
     // The row of a level on the current page, found by its element and definition.

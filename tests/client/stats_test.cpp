@@ -38,6 +38,7 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 
@@ -427,7 +428,10 @@ private slots:
         QCOMPARE(g->colWidth(0), 60);
         QCOMPARE(g->colWidth(1), 100);
         QCOMPARE(g->colWidth(4), 70);
-        QCOMPARE(g->colWidth(2), (g->viewport()->width() - 240) / 2);
+        // The grid shows 970 pixels: the two elements share what the fixed
+        // columns leave of them, 240 in all.
+        QCOMPARE(g->colWidth(2), 365);
+        QCOMPARE(g->colWidth(3), 365);
     }
 
     void personsShowTheirPostsInEveryView()
@@ -490,7 +494,7 @@ private slots:
         lists.stat_elem_list[7] = "短";
         SearchGrid::buildDetail(&grid, lists, 0, true, {"7"}, clientWidth);
         // Short names: the total's caption, measured at its 70 pixels, decides.
-        QCOMPARE(grid.rowHeightOf(2), 20 + 16 * (grid.wrappedLinesIn(70, "综合评估汇总(1000)") - 1));
+        QCOMPARE(grid.rowHeightOf(2), 20 + 16); // "综合评估汇总" fills the first line
 
         // Many elements in a narrow window: scrolled, not squeezed to nothing.
         SearchGrid::buildDetail(&grid, lists, 0, true, {"7"}, 250);
@@ -739,12 +743,8 @@ private:
             QCOMPARE(emp->addPost("财务部", name, "职能类", ""), 1);
         for (const char* name : {"甲", "乙", "丙", "丁", "戊"})
             QCOMPARE(emp->addEmployee("财务部", "会计", name), 1);
-        const Strings posts = emp->registerRows("0", "0", "1");
-        for (size_t i = 0; i + 6 < posts.size(); i += 7)
-            post[posts[i + 2]] = posts[i];
-        const Strings staff = emp->registerRows("0", "0", "2");
-        for (size_t i = 0; i + 8 < staff.size(); i += 9)
-            person[staff[i + 4]] = staff[i];
+        post = emp->idsByName("1");
+        person = emp->idsByName("2");
     }
 
     // One element worth 1000 whose levels are the totals the cases need.
@@ -757,8 +757,7 @@ private:
         for (int points : {300, 600, 700, 800, 801, 850, 900})
             rows.push_back({"维", "总分", "", "1000", std::to_string(number++), "得" + std::to_string(points),
                             std::to_string(points), ""});
-        if (tpl->save("单项", "", "1", rows) != 1)
-            qWarning("the template was not saved");
+        rwtest::requireOrFail(tpl->save("单项", "", "1", rows) == 1, "the template was not saved");
         singleId = tpl->idOf("单项", "1");
         learnLevels(singleId, "1");
         return singleId;
@@ -770,25 +769,24 @@ private:
         if (!id.empty())
             return id;
         const std::string summary = kind == "1" ? "" : "要素";
-        if (tpl->save("双项", "", kind,
-                      {{"维", "E1", summary, "600", "1", "低", "100", ""},
-                       {"维", "E1", summary, "600", "2", "高", "500", ""},
-                       {"维", "E2", summary, "400", "1", "低", "200", ""},
-                       {"维", "E2", summary, "400", "2", "高", "400", ""}}) != 1)
-            qWarning("the template was not saved");
+        const int saved = tpl->save("双项", "", kind,
+                                    {{"维", "E1", summary, "600", "1", "低", "100", ""},
+                                     {"维", "E1", summary, "600", "2", "高", "500", ""},
+                                     {"维", "E2", summary, "400", "1", "低", "200", ""},
+                                     {"维", "E2", summary, "400", "2", "高", "400", ""}});
+        rwtest::requireOrFail(saved == 1, "the template was not saved");
         id = tpl->idOf("双项", kind);
         learnLevels(id, kind);
         return id;
     }
     void learnLevels(const std::string& templateId, const std::string& kind)
     {
-        const Strings levels = sco->levels(templateId, kind);
-        const int stride = kind == "1" ? 7 : 8;
-        for (size_t i = 0; i + stride - 1 < levels.size(); i += stride)
-            levelOf[{templateId, levels[i + 1], levels[i + 5]}] = levels[i + 6];
-        const Strings elements = sco->elements(templateId);
-        for (size_t i = 0; i + 3 < elements.size(); i += 4)
-            elementsOf[templateId].push_back(elements[i + 1]);
+        for (const rwtest::ScoApi::Level& l : sco->levelList(templateId, kind)) {
+            levelOf[{templateId, l.elementId, l.points}] = l.id;
+            auto& elements = elementsOf[templateId];
+            if (std::find(elements.begin(), elements.end(), l.elementId) == elements.end())
+                elements.push_back(l.elementId);
+        }
     }
     // The levels whose points add up to the total: one element takes it
     // whole; two take 100/500 and 200/400.
@@ -814,13 +812,14 @@ private:
                         std::to_string(judges[k].weight);
             texts.push_back(text);
         }
-        if (prj->save(name, templateId, "", kind, texts) != 1)
-            qWarning("the project was not saved");
+        rwtest::requireOrFail(prj->save(name, templateId, "", kind, texts) == 1, "the project was not saved");
         const std::string id = prj->idOf(name, kind);
         for (const auto& [object, judges] : assignments)
             for (const Judging& j : judges)
-                if (j.total && sco->save(id, person[j.judge], objectId(object), kind, levelsFor(templateId, *j.total)) != 1)
-                    qWarning("a score was not saved");
+                if (j.total)
+                    rwtest::requireOrFail(
+                        sco->save(id, person[j.judge], objectId(object), kind, levelsFor(templateId, *j.total)) == 1,
+                        "a score was not saved");
         return id;
     }
     // Competency: 甲 judges 乙 (900).
@@ -874,8 +873,7 @@ private:
         if (!dialog)
             return nullptr;
         QSignalSpy loaded(dialog, &TFrm_prj_gw_emp::requestDone);
-        if (!loaded.wait(5000))
-            qWarning("the selection did not load");
+        rwtest::waitOrFail(loaded, "the selection did not load");
         return dialog;
     }
     QJsonObject exported(TFrm_search* w, const char* name, const char* inspect = "inspect-xls")

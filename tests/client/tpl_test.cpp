@@ -516,8 +516,8 @@ private:
         QSignalSpy loaded(editor, &TFrm_add_tpl::requestDone);
         editor->show();
         // An edited template is read afresh, with its revision.
-        if (edit && loaded.isEmpty() && !loaded.wait(5000))
-            qWarning("the editor did not load");
+        if (edit && loaded.isEmpty())
+            rwtest::waitOrFail(loaded, "the editor did not load");
         return editor;
     }
 
@@ -526,8 +526,7 @@ private:
         editor->RzToolButton1Click();
         auto* picker = editor->findChild<TFrm_load_kpi*>();
         QSignalSpy loaded(picker, &TFrm_load_kpi::requestDone);
-        if (!loaded.wait(5000))
-            qWarning("the picker did not load");
+        rwtest::waitOrFail(loaded, "the picker did not load");
         return picker;
     }
 

@@ -4,6 +4,7 @@
 #include "db/schema.h"
 #include "emp_api.h"
 #include "fresh_database.h"
+#include "python_tools.h"
 
 #include <gtest/gtest.h>
 
@@ -18,13 +19,18 @@ class DatabaseFile : public FreshDatabaseTest {
 protected:
     EmpApi emp;
 
-    // Exit code of Debian's python reading the file with plain SQLite.
-    int plainSqliteRead(const std::string& file) const
+    // How plain SQLite (Debian's python module) takes the file: "read" when
+    // it reads the staff table, "not a database" when it finds no database
+    // in the file; anything else (no python, a broken command) is neither.
+    std::string plainSqliteRead(const std::string& file) const
     {
-        const std::string command = "/usr/bin/python3 -c \"import sqlite3,sys; "
-                                    "sqlite3.connect(sys.argv[1]).execute('select count(*) from yuangong').fetchall()\" '" +
-                                    file + "' 2>/dev/null";
-        return std::system(command.c_str());
+        const int code = python("import sqlite3, sys\n"
+                                "try:\n"
+                                "    sqlite3.connect(sys.argv[1]).execute('select count(*) from yuangong').fetchall()\n"
+                                "except sqlite3.DatabaseError as e:\n"
+                                "    sys.exit(3 if 'not a database' in str(e) else 4)\n",
+                                file);
+        return code == 0 ? "read" : code == 3 ? "not a database" : "failed with " + std::to_string(code);
     }
 };
 
@@ -38,7 +44,14 @@ TEST_F(DatabaseFile, IsCreatedOnFirstUseAndUnreadableWithoutTheKey)
     std::string header(16, '\0');
     in.read(header.data(), 16);
     EXPECT_NE(header, std::string("SQLite format 3\0", 16)) << "the file must not be plain SQLite";
-    EXPECT_NE(plainSqliteRead(database.file()), 0);
+    EXPECT_EQ(plainSqliteRead(database.file()), "not a database");
+    // The same reading takes a plain SQLite file.
+    const std::string plain = (database.directory() / "plain.db").string();
+    ASSERT_EQ(python("import sqlite3, sys; c = sqlite3.connect(sys.argv[1]); c.execute('create table yuangong(x)'); "
+                     "c.commit()",
+                     plain),
+              0);
+    EXPECT_EQ(plainSqliteRead(plain), "read");
 
     // With the key the data is there.
     auto connection = rw::db::openDatabase(database.file());
@@ -122,11 +135,20 @@ TEST(Boundary, NullArgumentsAndNullControlsAreSafe)
     FreshDatabase database;
     EmpApi emp;
     EXPECT_EQ(emp.lib.fn<int(const char*, const char*)>("I_Check_Login")(nullptr, nullptr), 0);
-    emp.lib.take(emp.lib.fn<RwList*(const char*)>("Get_user_logid")(nullptr));
-    emp.lib.fn<void(const RwCombo*, const char*, int)>("SzCboList")(nullptr, "select 1", 0);
+    EXPECT_EQ(emp.lib.take(emp.lib.fn<RwList*(const char*)>("Get_user_logid")(nullptr)), Strings{""}) << "no such account";
+    // No statement: the combo is left with its prompt alone.
+    const auto prompt = emp.fillCombo(nullptr, 0);
+    ASSERT_EQ(prompt.items.size(), 1u);
+    EXPECT_EQ(prompt.items[0].text, "请选择");
+    EXPECT_EQ(prompt.index, 0);
+    EXPECT_EQ(prompt.clears, 1);
+    // No combo, or one without callbacks, is simply not filled.
+    emp.lib.fn<void(const RwCombo*, const char*, int)>("SzCboList")(nullptr, "select id,bmname as sname from bumen", 0);
     RwCombo empty{nullptr, nullptr, nullptr, nullptr};
-    emp.lib.fn<void(const RwCombo*, const char*, int)>("SzCboList")(&empty, nullptr, 0);
+    emp.lib.fn<void(const RwCombo*, const char*, int)>("SzCboList")(&empty, "select id,bmname as sname from bumen", 0);
     emp.lib.fn<void(RwList*)>("rw_list_free")(nullptr);
+    // ...and the library goes on answering.
+    EXPECT_EQ(emp.checkLogin("qm470", "qm470"), 1);
 }
 
 } // namespace

@@ -237,6 +237,30 @@ TEST_F(Maintenance, OrdersFollowTheLargestExistingOrder)
     EXPECT_EQ(departmentNames(), (Strings{"一部", "二部"}));
     const Strings all = emp.allPosts();
     EXPECT_EQ((Strings{all[1], all[4], all[7]}), (Strings{"岗一", "岗二", "岗三"}));
+
+    // With the first two departments gone, fewer remain than the largest
+    // order: a new one still comes last.
+    ASSERT_EQ(emp.addPost("三部", "岗四", "类一", ""), 1);
+    ASSERT_EQ(emp.addPost("四部", "岗五", "类一", ""), 1);
+    const auto posts = emp.idsByName("1");
+    for (const char* gone : {"岗一", "岗二", "岗三"})
+        ASSERT_EQ(emp.deleteRecord("1", posts.at(gone)), 1);
+    ASSERT_EQ(emp.sweep(), 1);
+    ASSERT_EQ(departmentNames(), (Strings{"三部", "四部"}));
+    ASSERT_EQ(emp.addPost("五部", "岗六", "类一", ""), 1);
+    EXPECT_EQ(departmentNames(), (Strings{"三部", "四部", "五部"}));
+
+    // Orders set far apart (an older file): the next follows the largest.
+    executeDirectly(database.file(), "UPDATE bumen SET px = 40 WHERE bmname = '三部'");
+    executeDirectly(database.file(), "UPDATE gangwei SET px = 40 WHERE gwname = '岗四'");
+    ASSERT_EQ(emp.addPost("六部", "岗七", "类一", ""), 1);
+    ASSERT_EQ(emp.addPost("三部", "岗八", "类一", ""), 1);
+    EXPECT_EQ(departmentNames(), (Strings{"四部", "五部", "三部", "六部"}));
+    Strings order;
+    const Strings now = emp.allPosts();
+    for (size_t i = 1; i < now.size(); i += 3)
+        order.push_back(now[i]);
+    EXPECT_EQ(order, (Strings{"岗五", "岗六", "岗四", "岗七", "岗八"}));
 }
 
 } // namespace

@@ -1,9 +1,10 @@
 """An independent computation of a project's analysis with numpy and scipy.
 
-Reads a JSON file {"objects": [...], "judges": [...], "totals": [[judge,
-object, total], ...], "panels": {object: [[judge, weight], ...]}, "rule": 1|2,
-"grades": k} and prints the figures as JSON, for the tests to compare with
-the library's answers.
+Reads a JSON file {"objects": [...], "judges": [...], "choices": [[judge,
+object, [points of each chosen level]], ...], "panels": {object: [[judge,
+weight], ...]}, "rule": 1|2, "grades": k} and prints the figures as JSON, for
+the tests to compare with the library's answers.  A judge's total of an
+object is the sum of the points of the levels chosen for it.
 """
 import json
 import sys
@@ -18,8 +19,8 @@ def main(path):
     data = json.load(open(path, encoding="utf-8"))
     objects, judges = data["objects"], data["judges"]
     table = {}
-    for judge, obj, total in data["totals"]:
-        table.setdefault(judge, {})[obj] = float(total)
+    for judge, obj, points in data["choices"]:
+        table.setdefault(judge, {})[obj] = float(sum(Fraction(str(p)) for p in points))
 
     per_object = []
     for obj in objects:
@@ -97,7 +98,8 @@ def main(path):
         for obj, score in exact.items():
             grades[str(obj)] = 1 + sum(1 for e in edges if score >= e)
 
-    json.dump({"objects": per_object, "judges": per_judge, "w": w, "complete": len(complete),
+    totals = {f"{j}/{o}": t for j, row in table.items() for o, t in row.items()}
+    json.dump({"totals": totals, "objects": per_object, "judges": per_judge, "w": w, "complete": len(complete),
                "finals": {str(o): f for o, f in finals.items()}, "grades": grades}, sys.stdout)
 
 

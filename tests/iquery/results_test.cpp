@@ -47,13 +47,8 @@ protected:
                             {"维二", "E2", "", "400", "2", "高", "400", ""}}),
                   1);
         templateId = tpl.idOf("模板", "1");
-        const Strings levels = sco.levels(templateId, "1");
-        const Strings elements = sco.elements(templateId);
-        std::map<std::string, std::string> elementName;
-        for (size_t i = 0; i + 3 < elements.size(); i += 4)
-            elementName[elements[i + 1]] = elements[i + 3];
-        for (size_t i = 0; i + 6 < levels.size(); i += 7)
-            level[elementName[levels[i + 1]] + levels[i + 4]] = levels[i + 6];
+        for (const ScoApi::Level& l : sco.levelList(templateId, "1"))
+            level[l.element + l.definition] = l.id;
         ASSERT_EQ(prj.save("项目", templateId, "", "1",
                            {post["出纳"] + "=乙|" + person["乙"] + "|40,甲|" + person["甲"] + "|30,丙|" + person["丙"] + "|30",
                             post["会计"] + "=甲|" + person["甲"] + "|100"}),

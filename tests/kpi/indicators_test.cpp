@@ -207,7 +207,9 @@ TEST_F(Indicators, ALevelAddedToAnElementTakesItsWeightAndTheLatestSummary)
     second.weight = "100";
     second.summary = "新概述";
     ASSERT_EQ(kpi.add(second), 1);
-    for (const Strings& r : records("2")) {
+    const auto levels = records("2");
+    ASSERT_EQ(levels.size(), 2u);
+    for (const Strings& r : levels) {
         EXPECT_EQ(r[3], "250");
         EXPECT_EQ(r[8], "新概述");
     }

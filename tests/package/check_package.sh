@@ -69,24 +69,46 @@ for elf in "$program"/rankwise "$program"/rankwise-dbcopy "$program"/rankwise-se
   if grep -q 'not found' <<<"$linked"; then fail "$elf: $(grep 'not found' <<<"$linked")"; fi
 done
 
-# Installed, the data goes to the user's data directory, not the program's
-# (unless this machine names a site-wide directory).
-if [[ -s /etc/rankwise/data-dir ]]; then
-  echo "package: $(basename "$deb") ok; data directory not checked: /etc/rankwise/data-dir is set here"
-  exit 0
+# Installed, the data goes to the user's data directory, not the program's.
+data_directory_checks() {
+  local home=$scratch/home
+  mkdir -p "$home"
+  env -u RANKWISE_DB -u XDG_DATA_HOME HOME="$home" "$program/rankwise-seed" -d 1 -p 1 -s 1 -o 0 >/dev/null \
+    || fail "the unpacked seed tool failed"
+  [[ -s $home/.local/share/rankwise/database/Gw_db.db ]] || fail "no database in the user's data directory"
+  # Private to the user, whatever the umask.
+  for place in rankwise/database:700 rankwise/database/Gw_db.db:600 rankwise:700; do
+    mode=$(stat -c %a "$home/.local/share/${place%%:*}")
+    [[ $mode == "${place##*:}" ]] || fail "$place has mode $mode, not ${place##*:}"
+  done
+  [[ ! -e $program/database ]] || fail "data was written beside the installed program"
+  env -u RANKWISE_DB XDG_DATA_HOME="$scratch/xdg" HOME="$home" "$program/rankwise-seed" -d 1 -p 1 -s 1 -o 0 >/dev/null
+  [[ -s $scratch/xdg/rankwise/database/Gw_db.db ]] || fail "XDG_DATA_HOME is not followed"
+}
+
+# A machine that names a site-wide data directory (/etc/rankwise) has it
+# hidden for these checks, in a mount namespace of their own.  Where that
+# cannot be done the checks are skipped, and say so (ctest shows the test
+# as skipped); CI never skips them.
+if [[ -e /etc/rankwise ]]; then
+  hide=()
+  for way in "unshare --mount" "unshare --mount --map-root-user"; do
+    if $way mount -t tmpfs rankwise-hidden /etc/rankwise 2>/dev/null; then
+      read -ra hide <<<"$way"
+      break
+    fi
+  done
+  if [[ ${#hide[@]} -eq 0 ]]; then
+    echo "package: $(basename "$deb") ok; data directory checks SKIPPED: /etc/rankwise exists here and cannot be hidden" >&2
+    [[ -z ${RW_CI:-} ]] || fail "CI runs the data directory checks: hide /etc/rankwise or run where it is absent"
+    exit 77
+  fi
+  export -f data_directory_checks fail
+  export program scratch
+  "${hide[@]}" bash -c 'set -euo pipefail; mount -t tmpfs rankwise-hidden /etc/rankwise; data_directory_checks' \
+    || exit 1
+else
+  data_directory_checks
 fi
-home=$scratch/home
-mkdir -p "$home"
-env -u RANKWISE_DB -u XDG_DATA_HOME HOME="$home" "$program/rankwise-seed" -d 1 -p 1 -s 1 -o 0 >/dev/null \
-  || fail "the unpacked seed tool failed"
-[[ -s $home/.local/share/rankwise/database/Gw_db.db ]] || fail "no database in the user's data directory"
-# Private to the user, whatever the umask.
-for place in rankwise/database:700 rankwise/database/Gw_db.db:600 rankwise:700; do
-  mode=$(stat -c %a "$home/.local/share/${place%%:*}")
-  [[ $mode == "${place##*:}" ]] || fail "$place has mode $mode, not ${place##*:}"
-done
-[[ ! -e $program/database ]] || fail "data was written beside the installed program"
-env -u RANKWISE_DB XDG_DATA_HOME="$scratch/xdg" HOME="$home" "$program/rankwise-seed" -d 1 -p 1 -s 1 -o 0 >/dev/null
-[[ -s $scratch/xdg/rankwise/database/Gw_db.db ]] || fail "XDG_DATA_HOME is not followed"
 
 echo "package: $(basename "$deb") ok ($(du -k "$deb" | cut -f1) KB)"

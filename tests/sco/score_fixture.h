@@ -51,13 +51,8 @@ protected:
                             {"维二", "E2", "", "400", "2", "高", "20", ""}}),
                   1);
         templateId = tpl.idOf("模板", "1");
-        const Strings elements = sco.elements(templateId);
-        const Strings levels = sco.levels(templateId, "1");
-        std::map<std::string, std::string> elementName;
-        for (size_t i = 0; i + 3 < elements.size(); i += 4)
-            elementName[elements[i + 1]] = elements[i + 3];
-        for (size_t i = 0; i + 6 < levels.size(); i += 7)
-            level[elementName[levels[i + 1]] + "/" + levels[i + 3]] = levels[i + 6];
+        for (const ScoApi::Level& l : sco.levelList(templateId, "1"))
+            level[l.element + "/" + l.number] = l.id;
         ASSERT_EQ(prj.save("项目", templateId, "", "1",
                            {post["出纳"] + "=甲|" + person["甲"] + "|60,乙|" + person["乙"] + "|40",
                             post["会计"] + "=甲|" + person["甲"] + "|100"}),
@@ -103,10 +98,9 @@ inline std::vector<Strings> resultRows(const std::vector<Strings>& lines)
 // The element id of a level (key "E1/2").
 inline std::string elementOf(Scores& t, const std::string& key)
 {
-    const Strings levels = t.sco.levels(t.templateId, "1");
-    for (size_t i = 0; i + 6 < levels.size(); i += 7)
-        if (levels[i + 6] == t.level[key])
-            return levels[i + 1];
+    for (const ScoApi::Level& l : t.sco.levelList(t.templateId, "1"))
+        if (l.id == t.level[key])
+            return l.elementId;
     return "";
 }
 

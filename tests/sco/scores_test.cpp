@@ -2,6 +2,7 @@
 // project, judge, object and element; task states; result files.
 #include "db/backup.h"
 #include "db/driver.h"
+#include "kpi_api.h"
 #include "python_tools.h"
 #include "score_fixture.h"
 #include "test_controls.h"
@@ -336,25 +337,32 @@ namespace {
 
 // Every library opens the file on its first call; several at once on a new
 // file must all get through (one turns on the journal and makes the tables
-// while the others wait).
+// while the others wait).  Each call's answer tells success from failure:
+// two writes answer 1, and asking the revision of a template or project
+// that is not there answers -1 (a failure would be -2).
 TEST(FirstUse, SeveralLibrariesOpenANewFileAtOnce)
 {
     for (int round = 0; round < 5; ++round) {
         FreshDatabase database;
         EmpApi emp;
+        KpiApi kpi;
         TplApi tpl;
         PrjApi prj;
-        ScoApi sco;
+        KpiApi::Level level;
+        level.dimension = "维度";
+        level.element = "要素";
+        level.level = "1";
         std::vector<int> answers(4, -9);
         std::vector<std::thread> threads;
         threads.emplace_back([&] { answers[0] = emp.addPost("部", "岗", "类", ""); });
-        threads.emplace_back([&] { answers[1] = tpl.names("", "1").empty() ? 1 : 0; });
-        threads.emplace_back([&] { answers[2] = prj.projects("", "1").empty() ? 1 : 0; });
-        threads.emplace_back([&] { answers[3] = sco.tasks("1", "").empty() ? 1 : 0; });
+        threads.emplace_back([&] { answers[1] = kpi.add(level); });
+        threads.emplace_back([&] { answers[2] = tpl.revision("1"); });
+        threads.emplace_back([&] { answers[3] = prj.revision("1", "1"); });
         for (auto& t : threads)
             t.join();
-        EXPECT_EQ(answers, (std::vector<int>{1, 1, 1, 1}));
+        EXPECT_EQ(answers, (std::vector<int>{1, 1, -1, -1})) << "round " << round;
         EXPECT_EQ(emp.registerRows("0", "0", "1").size(), 7u);
+        EXPECT_EQ(kpi.list("1", "", "").size(), 8u);
     }
 }
 

@@ -19,7 +19,7 @@ namespace {
 struct Case {
     const char* file;
     bool readable;
-    const char* reason; // part of the refusal, or "" for any
+    const char* reason; // part of the refusal
 };
 
 const Case kCases[] = {
@@ -27,14 +27,14 @@ const Case kCases[] = {
     {"beyond-grid.xlsx", false, "outside"},
     {"ratio-bomb.xlsx", false, "unpacks"},
     {"size-bomb.xlsx", false, "unpacks"},
-    {"long-string.xlsx", false, ""},
+    {"long-string.xlsx", false, "characters"},
     {"long-cell.xlsx", false, "characters"},
     {"many-cells.xlsx", false, "cells"},
-    {"entity-bomb.xlsx", false, ""},
+    {"entity-bomb.xlsx", false, "damaged"},
     {"far-address.xls", true, ""},
     {"many-cells.xls", false, "cells"},
-    {"long-cell.xls", false, ""},
-    {"string-count.xls", false, ""},
+    {"long-cell.xls", false, "characters"},
+    {"string-count.xls", false, "damaged"},
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.file; }
@@ -105,7 +105,7 @@ TEST_P(HostileFile, IsReadOrRefusedQuicklyAndCheaply)
     if (c.readable) {
         EXPECT_STREQ(out.far, "far away");
     } else {
-        EXPECT_STRNE(out.error, "");
+        ASSERT_STRNE(c.reason, "") << "a refusal names its reason";
         EXPECT_NE(std::string(out.error).find(c.reason), std::string::npos) << out.error;
     }
     EXPECT_LT(out.seconds, 5.0);

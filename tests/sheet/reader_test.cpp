@@ -14,6 +14,14 @@ namespace {
 
 using Rows = std::vector<std::vector<std::string>>;
 
+std::string repeated(const std::string& text, size_t times)
+{
+    std::string out;
+    for (size_t i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
 // What sheet_tools.py writes, as our reader must see it: trimmed, numbers
 // in their shortest form, line breaks kept.
 const Rows kExpected = {
@@ -65,19 +73,49 @@ TEST_P(Reader, TruncatedFilesAreRefused)
         std::ofstream(cut, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(keep));
         Table table;
         std::string error;
-        // A reader may recover what is there, but must not crash or hang;
-        // a cut zip has lost its directory and cannot be read at all.
-        const bool read = rw::sheet::readFirstSheet(cut, table, &error);
-        if (extension == "xlsx") {
-            EXPECT_FALSE(read) << keep;
-        }
-        if (!read) {
-            EXPECT_FALSE(error.empty());
-        }
+        // What is left of a list is no list: importing it would pass for
+        // the whole.  A cut zip has lost its directory; a cut .xls points
+        // past its end.
+        EXPECT_FALSE(rw::sheet::readFirstSheet(cut, table, &error)) << keep;
+        EXPECT_FALSE(error.empty()) << keep;
+        EXPECT_EQ(table.cellCount(), 0u) << keep;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Producers, Reader, ::testing::Values("xls", "xlsx"));
+
+// Long texts in an .xls run over several records of its string table.
+// Whatever their length, each text is read exactly as written, or the file
+// is refused as one to save as .xlsx: never read as other text.
+TEST(XlsTexts, AreReadExactlyOrTheFileIsRefused)
+{
+    rwtest::FreshDatabase scratch;
+    struct Case {
+        const char* name;
+        std::string text;
+        bool readable;
+    } cases[] = {
+        {"one record", std::string(3000, 'a'), true},
+        {"two records, wide", repeated("长", 8000), true},
+        {"two records, narrow", std::string(16000, 'b'), true},
+        {"three records, wide", repeated("长", 8300), false},
+        {"many records, wide", repeated("长", 32767), false},
+        {"many records, narrow", std::string(32767, 'c'), false},
+    };
+    for (const Case& c : cases) {
+        const std::string path = (scratch.directory() / "long.xls").string();
+        rwtest::writeXlsWithXlwt(path, {{"部门", c.text}, {"财务部", "短"}, {"x"}});
+        Table table;
+        std::string error;
+        const bool read = rw::sheet::readFirstSheet(path, table, &error);
+        EXPECT_EQ(read, c.readable) << c.name << ": " << error;
+        if (read) {
+            EXPECT_EQ(table.rows(), (Rows{{"部门", c.text}, {"财务部", "短"}, {"x", ""}})) << c.name;
+        } else {
+            EXPECT_NE(error.find("saved as .xlsx"), std::string::npos) << c.name << ": " << error;
+        }
+    }
+}
 
 TEST(ReaderRefuses, FilesThatAreNoWorkbooks)
 {

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 
 #include <QApplication>
+#include <QTest>
 #include <QWidget>
 
 namespace rwtest {
@@ -38,6 +39,21 @@ ClientTestState::~ClientTestState()
     while (rw::client::Worker::running() > 0 && waited.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     rw::client::overrideProgramDirectory(QString::fromStdString(appDirectory()));
+}
+
+bool waitOrFail(QSignalSpy& spy, const char* what, std::source_location where)
+{
+    if (spy.wait(5000))
+        return true;
+    QTest::qFail(what, where.file_name(), static_cast<int>(where.line()));
+    return false;
+}
+
+bool requireOrFail(bool done, const char* what, std::source_location where)
+{
+    if (!done)
+        QTest::qFail(what, where.file_name(), static_cast<int>(where.line()));
+    return done;
 }
 
 void saveScreenshot(QWidget* widget, const QString& name)

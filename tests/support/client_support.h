@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <source_location>
 
 namespace rwtest {
 
@@ -27,11 +28,21 @@ public:
     FreshDatabase database;
 };
 
+// Waits up to five seconds for the spy's signal; without it the running
+// test fails here (and false is answered), so a window that never loads or
+// a request that never ends fails the test that needed it.
+bool waitOrFail(QSignalSpy& spy, const char* what, std::source_location where = std::source_location::current());
+
+// Fails the running test when a step of its setup did not succeed; answers
+// whether it did.  For helpers that return a value, where QVERIFY cannot.
+bool requireOrFail(bool done, const char* what, std::source_location where = std::source_location::current());
+
 // Puts a module window (its kind already written) into a plain shell of
 // this size, in place of the shell before, shows it and waits for the
 // window's first request to complete.
 template <typename Window>
-Window* showInShell(std::unique_ptr<QWidget>& shell, Window* window, QSize size)
+Window* showInShell(std::unique_ptr<QWidget>& shell, Window* window, QSize size,
+                    std::source_location where = std::source_location::current())
 {
     shell = std::make_unique<QWidget>();
     shell->resize(size);
@@ -39,8 +50,7 @@ Window* showInShell(std::unique_ptr<QWidget>& shell, Window* window, QSize size)
     layout->addWidget(window);
     QSignalSpy loaded(window, &Window::requestDone);
     shell->show();
-    if (!loaded.wait(5000))
-        qWarning("%s did not load", qPrintable(window->objectName()));
+    waitOrFail(loaded, "the window did not load", where);
     return window;
 }
 

@@ -127,7 +127,8 @@ public:
         int index = -1;
         int clears = 0;
     };
-    Combo fillCombo(const std::string& sql, int mode) const
+    Combo fillCombo(const std::string& sql, int mode) const { return fillCombo(sql.c_str(), mode); }
+    Combo fillCombo(const char* sql, int mode) const
     {
         Combo combo;
         RwCombo ref{&combo,
@@ -140,7 +141,7 @@ public:
                         static_cast<Combo*>(ctx)->items.push_back({text, id != nullptr, id ? id : ""});
                     },
                     [](void* ctx, int i) { static_cast<Combo*>(ctx)->index = i; }};
-        lib.fn<void(const RwCombo*, const char*, int)>("SzCboList")(&ref, sql.c_str(), mode);
+        lib.fn<void(const RwCombo*, const char*, int)>("SzCboList")(&ref, sql, mode);
         return combo;
     }
 

@@ -102,7 +102,8 @@ void hostileFile(const std::string& name, const std::string& path)
 int python(const std::string& snippet, const std::string& path)
 {
     const std::string line = "/usr/bin/python3 -c " + quoted(snippet) + " " + quoted(path) + " 2>/dev/null";
-    return std::system(line.c_str());
+    const int status = std::system(line.c_str());
+    return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 } // namespace rwtest

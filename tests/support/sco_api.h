@@ -5,6 +5,7 @@
 #include "abi/list_arg.h"
 #include "library.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,23 @@ public:
     Strings levels(const std::string& templateId, const std::string& kind) const
     {
         return lib.take(lib.fn<RwList*(const char*, const char*)>("Get_pg_mx_Bydata")(templateId.c_str(), kind.c_str()));
+    }
+    // A template's levels, each with its element's id and name.
+    struct Level {
+        std::string elementId, element, number, definition, points, id;
+    };
+    std::vector<Level> levelList(const std::string& templateId, const std::string& kind) const
+    {
+        std::map<std::string, std::string> elementName;
+        const Strings elementRows = elements(templateId);
+        for (size_t i = 0; i + 4 <= elementRows.size(); i += 4)
+            elementName[elementRows[i + 1]] = elementRows[i + 3];
+        const Strings rows = levels(templateId, kind);
+        const size_t stride = kind == "1" ? 7 : 8;
+        std::vector<Level> out;
+        for (size_t i = 0; i + stride <= rows.size(); i += stride)
+            out.push_back({rows[i + 1], elementName[rows[i + 1]], rows[i + 3], rows[i + 4], rows[i + 5], rows[i + 6]});
+        return out;
     }
     Strings choices(const std::string& project, const std::string& user, const std::string& kind) const
     {

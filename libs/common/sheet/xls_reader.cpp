@@ -6,6 +6,7 @@
 // trips it is simply refused.
 #include "sheet/limits.h"
 #include "sheet/reader_formats.h"
+#include "sheet/xls_strings.h"
 
 #include <freexl.h>
 #include <signal.h>
@@ -13,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -33,8 +35,33 @@ namespace rw::sheet::detail {
 
 namespace {
 
+// libfreexl's string table against our own reading of it.  Its strings can
+// only be asked for by a 16-bit index; beyond that only texts that stay
+// within two records, which it reads right, are let through.
+bool sameStrings(const void* handle, const XlsStrings& own)
+{
+    if (!own.biff8)
+        return true;
+    unsigned int count = 0;
+    if (freexl_get_info(handle, FREEXL_BIFF_STRING_COUNT, &count) != FREEXL_OK || count != own.strings.size())
+        return false;
+    constexpr size_t kAskable = 65536;
+    if (own.beyondTwoRecords && count > kAskable)
+        return false;
+    for (size_t i = 0; i < std::min<size_t>(count, kAskable); ++i) {
+        const char* text = nullptr;
+        if (freexl_get_SST_string(handle, static_cast<unsigned short>(i), &text) != FREEXL_OK ||
+            own.strings[i] != (text ? text : ""))
+            return false;
+    }
+    return true;
+}
+
 bool readInProcess(const std::string& path, Table& table, std::string& error)
 {
+    XlsStrings own;
+    if (!readXlsStrings(path, own, error))
+        return false;
     const void* handle = nullptr;
     if (freexl_open(path.c_str(), &handle) != FREEXL_OK) {
         if (handle)
@@ -46,6 +73,10 @@ bool readInProcess(const std::string& path, Table& table, std::string& error)
         const void* h;
         ~Closer() { freexl_close(h); }
     } closer{handle};
+    if (!sameStrings(handle, own)) {
+        error = "the .xls reader cannot read the texts of this workbook whole; saved as .xlsx it can be read";
+        return false;
+    }
 
     unsigned int rows = 0;
     unsigned short cols = 0;
