@@ -8,7 +8,7 @@ out=$root/build/fuzz
 mkdir -p "$out/corpus-xls" "$out/corpus-xlsx"
 common=$root/libs/common
 clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I"$common" \
-  "$root/tests/fuzz/reader_fuzzer.cpp" "$common/sheet/reader.cpp" "$common/sheet/xls_reader.cpp" \
+  "$root/tests/fuzz/reader_fuzzer.cpp" "$common/sheet/reader.cpp" "$common/sheet/xls_reader.cpp" "$common/sheet/xls_strings.cpp" \
   "$common/sheet/xlsx_reader.cpp" "$common/util/text.cpp" \
   $(pkg-config --cflags --libs freexl libzip expat) -o "$out/reader_fuzzer"
 # libfreexl reads in a child process; a child that trips over a damaged
@@ -22,6 +22,7 @@ for crafted in far-address.xlsx entity-bomb.xlsx beyond-grid.xlsx; do
   /usr/bin/python3 "$root/tests/sheet/hostile_files.py" "$crafted" "$out/corpus-xlsx/$crafted"
 done
 /usr/bin/python3 "$root/tests/sheet/hostile_files.py" far-address.xls "$out/corpus-xls/far-address.xls"
+/usr/bin/python3 "$root/tests/sheet/hostile_files.py" string-count.xls "$out/corpus-xls/string-count.xls"
 # A memory limit makes any input that costs a reader more than a genuine
 # list would a finding of its own.
 # libfreexl itself leaks a little when it refuses some damaged files; that

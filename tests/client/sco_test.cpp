@@ -313,10 +313,14 @@ private slots:
         QCOMPARE(admin->findChild<QLabel*>("RzGlyphStatus1")->text(), QString("共：1条数据　已导入1个文件，2个评估结果"));
         const auto stored = sco->choices(project, person["甲"], "1");
         QCOMPARE(stored.size(), size_t(20));
-        // The same file again changes nothing.
+        // The same file again is stored again, and changes nothing.
         Messages::setNextFileNames({file});
+        Messages::clearShown();
         admin->RzToolButton1Click();
         QTRY_COMPARE(done.size(), 4);
+        QCOMPARE(Messages::shown().size(), 1); // the file dialog, and no message
+        QCOMPARE(Messages::last().kind, QString("open"));
+        QCOMPARE(admin->findChild<QLabel*>("RzGlyphStatus1")->text(), QString("共：1条数据　已导入1个文件，2个评估结果"));
         QCOMPARE(sco->choices(project, person["甲"], "1"), stored);
         QCOMPARE(admin->asg->cell(3, 1), QString("1/1人已完成"));
 

@@ -1,6 +1,9 @@
 // libFuzzer harness for the workbook readers: any bytes, as a file, must
-// give an answer (true or false), never a crash, a leak or a hang.
+// give an answer (true or false), never a crash, a leak or a hang.  The
+// .xls string table is also read here in the fuzzer's own process, since
+// the reader does it in a child whose crash would only count as a refusal.
 #include "sheet/reader.h"
+#include "sheet/xls_strings.h"
 
 #include <unistd.h>
 
@@ -16,6 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
         return 0;
     std::fwrite(data, 1, size, file);
     std::fclose(file);
+    rw::sheet::detail::XlsStrings strings;
+    std::string error;
+    rw::sheet::detail::readXlsStrings(path, strings, error);
     rw::sheet::Table table;
     rw::sheet::readFirstSheet(path, table);
     return 0;
