@@ -20,7 +20,6 @@
 #include "TFrmpg.h"
 #include "grid.h"
 #include "login_state.h"
-#include "sco_state.h"
 #include "messages.h"
 
 #include <QApplication>
@@ -82,9 +81,8 @@ int openSheet(const QString& project, const QString& templateId, const QString& 
     QElapsedTimer clock;
     clock.start();
     // What the task list holds when the judge opens the sheet.
-    ScoState::task_list = Isco::Get_sco_Bydata(QStringLiteral("1"), judge);
-    ScoState::task_obj_list = Isco::Get_pg_gw_Bydata(judge, QStringLiteral("1"));
     TFrmpg tasks;
+    tasks.showTasks({Isco::Get_sco_Bydata(QStringLiteral("1"), judge), Isco::Get_pg_gw_Bydata(judge, QStringLiteral("1"))});
     TFrm_sco_info sheet(&tasks);
     sheet.prepare(QStringLiteral("项目"), QStringLiteral("1"), project, templateId);
     QSignalSpy opened(&sheet, &TFrm_sco_info::requestDone);

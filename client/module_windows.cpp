@@ -11,20 +11,28 @@
 
 namespace rw::client {
 
-QWidget* createModuleWindow(const QString& className)
+QWidget* createModuleWindow(const QString& className, Kind kind)
 {
+    ListWindow* list = nullptr;
     if (className == QLatin1String("TFrm_gw_emp"))
-        return new TFrm_gw_emp;
-    if (className == QLatin1String("TFrm_kpi"))
-        return new TFrm_kpi;
-    if (className == QLatin1String("TFrm_gw_emp_tpl"))
-        return new TFrm_gw_emp_tpl;
-    if (className == QLatin1String("TFrmprj"))
-        return new TFrmprj;
-    if (className == QLatin1String("TFrmpg"))
-        return new TFrmpg;
-    if (className == QLatin1String("TFrm_search"))
-        return new TFrm_search;
+        list = new TFrm_gw_emp;
+    else if (className == QLatin1String("TFrm_kpi"))
+        list = new TFrm_kpi;
+    else if (className == QLatin1String("TFrm_gw_emp_tpl"))
+        list = new TFrm_gw_emp_tpl;
+    else if (className == QLatin1String("TFrmprj"))
+        list = new TFrmprj;
+    else if (className == QLatin1String("TFrmpg"))
+        list = new TFrmpg;
+    if (list) {
+        list->setKind(kind);
+        return list;
+    }
+    if (className == QLatin1String("TFrm_search")) {
+        auto* search = new TFrm_search;
+        search->setKind(kind);
+        return search;
+    }
     return nullptr;
 }
 

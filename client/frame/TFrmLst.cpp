@@ -35,35 +35,37 @@ const QString kAsk = QStringLiteral("系统提示");
 
 } // namespace
 
-// One row of the navigation: where the entry sits, what it opens, and the
-// variant written into the new window's hidden field.
+// One row of the navigation: where the entry sits, what it opens, and for
+// which kind of evaluation.
 struct TFrmLst::Entry {
     const char* block;
     const char* name;
     const char* container; // the entry's own container in the four-entry blocks
     const char* caption;
     const char* opens;
-    const char* field;
-    const char* value;
+    rw::client::Kind kind;
     int index;
     bool hideImport; // the task list's "选择一个项目导入"
 };
 
+constexpr auto Posts = rw::client::Kind::Posts;
+constexpr auto Persons = rw::client::Kind::Persons;
+
 static const TFrmLst::Entry kEntries[] = {
-    {"RzPanel80", "RzPanel79", nullptr, "岗位设置", "TFrm_gw_emp", "Edit1", "1", 0, false},
-    {"RzPanel80", "RzPanel81", nullptr, "人员设置", "TFrm_gw_emp", "Edit1", "2", 1, false},
-    {"RzPanel80", "RzPanel83", nullptr, "岗位评估指标库", "TFrm_kpi", "Edit1", "1", 2, false},
-    {"RzPanel80", "RzPanel13", nullptr, "岗位评估模板", "TFrm_gw_emp_tpl", "Edit1", "1", 3, false},
-    {"RzPanel80", "RzPanel21", nullptr, "胜任力指标库", "TFrm_kpi", "Edit1", "2", 4, false},
-    {"RzPanel80", "RzPanel26", nullptr, "胜任力测评模板", "TFrm_gw_emp_tpl", "Edit1", "2", 5, false},
-    {"gw_p", "RzPanel22", "RzPanel30", "项目设置", "TFrmprj", "Edit1", "1", 0, false},
-    {"gw_p", "RzPanel24", "RzPanel29", "评估打分", "TFrmpg", "Edit1", "1", 1, true},
-    {"gw_p", "RzPanel31", "RzPanel23", "评估结果批量导入", "TFrmpg", "Edit1", "1", 2, false},
-    {"gw_p", "RzPanel32", "RzPanel27", "统计查询", "TFrm_search", "Edit2", "1", 3, false},
-    {"srl_p", "RzPanel37", "RzPanel36", "项目设置", "TFrmprj", "Edit1", "2", 0, false},
-    {"srl_p", "RzPanel35", "RzPanel34", "评估打分", "TFrmpg", "Edit1", "2", 1, true},
-    {"srl_p", "RzPanel40", "RzPanel39", "评估结果批量导入", "TFrmpg", "Edit1", "2", 2, false},
-    {"srl_p", "RzPanel42", "RzPanel41", "统计查询", "TFrm_search", "Edit2", "2", 3, false},
+    {"RzPanel80", "RzPanel79", nullptr, "岗位设置", "TFrm_gw_emp", Posts, 0, false},
+    {"RzPanel80", "RzPanel81", nullptr, "人员设置", "TFrm_gw_emp", Persons, 1, false},
+    {"RzPanel80", "RzPanel83", nullptr, "岗位评估指标库", "TFrm_kpi", Posts, 2, false},
+    {"RzPanel80", "RzPanel13", nullptr, "岗位评估模板", "TFrm_gw_emp_tpl", Posts, 3, false},
+    {"RzPanel80", "RzPanel21", nullptr, "胜任力指标库", "TFrm_kpi", Persons, 4, false},
+    {"RzPanel80", "RzPanel26", nullptr, "胜任力测评模板", "TFrm_gw_emp_tpl", Persons, 5, false},
+    {"gw_p", "RzPanel22", "RzPanel30", "项目设置", "TFrmprj", Posts, 0, false},
+    {"gw_p", "RzPanel24", "RzPanel29", "评估打分", "TFrmpg", Posts, 1, true},
+    {"gw_p", "RzPanel31", "RzPanel23", "评估结果批量导入", "TFrmpg", Posts, 2, false},
+    {"gw_p", "RzPanel32", "RzPanel27", "统计查询", "TFrm_search", Posts, 3, false},
+    {"srl_p", "RzPanel37", "RzPanel36", "项目设置", "TFrmprj", Persons, 0, false},
+    {"srl_p", "RzPanel35", "RzPanel34", "评估打分", "TFrmpg", Persons, 1, true},
+    {"srl_p", "RzPanel40", "RzPanel39", "评估结果批量导入", "TFrmpg", Persons, 2, false},
+    {"srl_p", "RzPanel42", "RzPanel41", "统计查询", "TFrm_search", Persons, 3, false},
 };
 
 TFrmLst::TFrmLst(QWidget* parent) : QWidget(parent, Qt::Window)
@@ -124,7 +126,7 @@ QWidget* TFrmLst::buildTopBar()
     logo->setObjectName(QStringLiteral("Image1"));
     logo->setFixedSize(264, 73);
     logo->setPixmap(rw::client::artwork::logo(QSize(264, 73)));
-    connect(logo, &rw::client::ClickLabel::clicked, this, &TFrmLst::Image1Click);
+    connect(logo, &rw::client::ClickLabel::clicked, this, &TFrmLst::openProductPage);
     auto* banner = new QLabel(bar);
     banner->setObjectName(QStringLiteral("Image2"));
     banner->setPixmap(rw::client::artwork::banner(QSize(520, 73)));
@@ -147,11 +149,11 @@ QWidget* TFrmLst::buildTopBar()
         connect(button, &QToolButton::clicked, this, handler);
         layout->addWidget(button);
     };
-    command("RzGlyphStatus4", QStringLiteral("备份数据"), QStringLiteral("backup"), &TFrmLst::RzGlyphStatus4Click);
-    command("RzGlyphStatus5", QStringLiteral("恢复数据"), QStringLiteral("restore"), &TFrmLst::RzGlyphStatus5Click);
-    command("RzGlyphStatus3", QStringLiteral("密码修改"), QStringLiteral("password"), &TFrmLst::RzGlyphStatus3Click);
-    command("RzGlyphStatus1", QStringLiteral("注销"), QStringLiteral("logout"), &TFrmLst::RzGlyphStatus1Click);
-    command("RzGlyphStatus2", QStringLiteral("退出"), QStringLiteral("exit"), &TFrmLst::RzGlyphStatus2Click);
+    command("RzGlyphStatus4", QStringLiteral("备份数据"), QStringLiteral("backup"), &TFrmLst::backUpData);
+    command("RzGlyphStatus5", QStringLiteral("恢复数据"), QStringLiteral("restore"), &TFrmLst::restoreData);
+    command("RzGlyphStatus3", QStringLiteral("密码修改"), QStringLiteral("password"), &TFrmLst::changePassword);
+    command("RzGlyphStatus1", QStringLiteral("注销"), QStringLiteral("logout"), &TFrmLst::logOut);
+    command("RzGlyphStatus2", QStringLiteral("退出"), QStringLiteral("exit"), &TFrmLst::quit);
     return bar;
 }
 
@@ -205,9 +207,9 @@ QWidget* TFrmLst::buildNavigation()
         *blockOut = entriesBlock;
         return box;
     };
-    pp1 = group("pp1", "g_p", QStringLiteral("系统初始化"), "RzPanel80", &TFrmLst::g_pClick, &RzPanel80);
-    pp2 = group("pp2", "RzPanel19", QStringLiteral("岗位评估"), "gw_p", &TFrmLst::RzPanel19Click, &gw_p);
-    pp3 = group("pp3", "RzPanel14", QStringLiteral("胜任力测评"), "srl_p", &TFrmLst::RzPanel14Click, &srl_p);
+    pp1 = group("pp1", "g_p", QStringLiteral("系统初始化"), "RzPanel80", &TFrmLst::openSetupGroup, &RzPanel80);
+    pp2 = group("pp2", "RzPanel19", QStringLiteral("岗位评估"), "gw_p", &TFrmLst::openPostsGroup, &gw_p);
+    pp3 = group("pp3", "RzPanel14", QStringLiteral("胜任力测评"), "srl_p", &TFrmLst::openPersonsGroup, &srl_p);
     m_gap = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding);
     m_column->addItem(m_gap);
     return column;
@@ -254,7 +256,7 @@ void TFrmLst::FormShow()
         // Everyone on the network knows the initial password: it is
         // changed before anything else.
         restrict(true);
-        QTimer::singleShot(0, this, [this] { RzGlyphStatus3Click(); });
+        QTimer::singleShot(0, this, [this] { changePassword(); });
         return;
     }
     if (administrator && m_adminPassword == AdminPassword::Initial) {
@@ -265,10 +267,10 @@ void TFrmLst::FormShow()
     }
     if (Public_s::Trimmed(Edit1->text()) != QLatin1String("1")) {
         pp1->hide();
-        RzPanel19Click();
+        openPostsGroup();
     } else {
         pp1->show();
-        g_pClick();
+        openSetupGroup();
     }
 }
 
@@ -283,33 +285,33 @@ void TFrmLst::openGroup(QWidget* group)
     m_column->insertItem(m_column->indexOf(group) + 1, m_gap);
 }
 
-void TFrmLst::g_pClick()
+void TFrmLst::openSetupGroup()
 {
     openGroup(pp1);
-    entryClick(QStringLiteral("RzPanel79"));
+    openEntryNamed(QStringLiteral("RzPanel79"));
 }
 
-void TFrmLst::RzPanel19Click()
+void TFrmLst::openPostsGroup()
 {
     openGroup(pp2);
     const bool ordinaryUser = !Public_s::Trimmed(LoginState::cur_userid).isEmpty();
     for (const char* container : {"RzPanel30", "RzPanel23", "RzPanel27"})
         findChild<QWidget*>(QString::fromLatin1(container))->setVisible(!ordinaryUser);
     findChild<QWidget*>(QStringLiteral("RzPanel29"))->setVisible(ordinaryUser);
-    entryClick(ordinaryUser ? QStringLiteral("RzPanel24") : QStringLiteral("RzPanel22"));
+    openEntryNamed(ordinaryUser ? QStringLiteral("RzPanel24") : QStringLiteral("RzPanel22"));
 }
 
-void TFrmLst::RzPanel14Click()
+void TFrmLst::openPersonsGroup()
 {
     openGroup(pp3);
     const bool ordinaryUser = !Public_s::Trimmed(LoginState::cur_userid).isEmpty();
     for (const char* container : {"RzPanel36", "RzPanel39", "RzPanel41"})
         findChild<QWidget*>(QString::fromLatin1(container))->setVisible(!ordinaryUser);
     findChild<QWidget*>(QStringLiteral("RzPanel34"))->setVisible(ordinaryUser);
-    entryClick(ordinaryUser ? QStringLiteral("RzPanel35") : QStringLiteral("RzPanel37"));
+    openEntryNamed(ordinaryUser ? QStringLiteral("RzPanel35") : QStringLiteral("RzPanel37"));
 }
 
-void TFrmLst::entryClick(const QString& entryName)
+void TFrmLst::openEntryNamed(const QString& entryName)
 {
     for (const Entry& entry : kEntries)
         if (entryName == QLatin1String(entry.name))
@@ -332,20 +334,18 @@ void TFrmLst::openEntry(const Entry& entry)
     else
         Public_s::Set_nav_color4({entryPanel(0), entryPanel(1), entryPanel(2), entryPanel(3)}, entry.index);
 
-    QWidget* window = rw::client::createModuleWindow(QString::fromLatin1(entry.opens));
+    QWidget* window = rw::client::createModuleWindow(QString::fromLatin1(entry.opens), entry.kind);
     if (!window) {
         // This build has no such module yet: the entry only shows as chosen.
         Public_s::Free_dock(Frm_tk);
         return;
     }
-    if (auto* field = window->findChild<QLineEdit*>(QString::fromLatin1(entry.field)))
-        field->setText(QString::fromLatin1(entry.value));
     if (auto* import = window->findChild<QWidget*>(QStringLiteral("RzToolButton1")))
         import->setVisible(!entry.hideImport);
     Public_s::Dock_form(Frm_tk, window);
 }
 
-void TFrmLst::RzGlyphStatus3Click()
+void TFrmLst::changePassword()
 {
     const bool administrator = Public_s::Trimmed(LoginState::cur_userid).isEmpty();
     auto* dialog = new TFrm_p(this, administrator);
@@ -370,19 +370,19 @@ void TFrmLst::restrict(bool on)
         Public_s::Free_dock(Frm_tk);
 }
 
-void TFrmLst::RzGlyphStatus4Click()
+void TFrmLst::backUpData()
 {
     if (Public_s::Trimmed(LoginState::cur_userid).isEmpty())
         m_backup->backup();
 }
 
-void TFrmLst::RzGlyphStatus5Click()
+void TFrmLst::restoreData()
 {
     if (Public_s::Trimmed(LoginState::cur_userid).isEmpty())
         m_backup->restore();
 }
 
-void TFrmLst::RzGlyphStatus1Click()
+void TFrmLst::logOut()
 {
     if (!Public_s::Msg_yes(QStringLiteral("注销吗？"), kAsk))
         return;
@@ -391,7 +391,7 @@ void TFrmLst::RzGlyphStatus1Click()
     close();
 }
 
-void TFrmLst::RzGlyphStatus2Click()
+void TFrmLst::quit()
 {
     if (!Public_s::Msg_yes(QStringLiteral("退出吗？"), kAsk))
         return;
@@ -400,7 +400,7 @@ void TFrmLst::RzGlyphStatus2Click()
     qApp->quit();
 }
 
-void TFrmLst::Image1Click()
+void TFrmLst::openProductPage()
 {
     QDesktopServices::openUrl(QUrl(QString::fromLatin1(kProductAddress)));
 }

@@ -44,17 +44,29 @@ public:
     bool restricted() const { return m_restricted; }
 
     // The navigation, as clicks on the groups and their entries.
-    void g_pClick();
-    void RzPanel19Click();
-    void RzPanel14Click();
-    void entryClick(const QString& entryName);
+    void openSetupGroup();
+    void openPostsGroup();
+    void openPersonsGroup();
+    void openEntryNamed(const QString& entryName);
 
-    void RzGlyphStatus4Click(); // 备份数据
-    void RzGlyphStatus5Click(); // 恢复数据
-    void RzGlyphStatus3Click(); // 密码修改
-    void RzGlyphStatus1Click(); // 注销
-    void RzGlyphStatus2Click(); // 退出
-    void Image1Click();         // logo
+    void backUpData(); // 备份数据
+    void restoreData(); // 恢复数据
+    void changePassword(); // 密码修改
+    void logOut(); // 注销
+    void quit(); // 退出
+    void openProductPage(); // logo
+
+    // The same, under the form's own names.
+    void g_pClick() { openSetupGroup(); }
+    void RzPanel19Click() { openPostsGroup(); }
+    void RzPanel14Click() { openPersonsGroup(); }
+    void entryClick(const QString& entryName) { openEntryNamed(entryName); }
+    void RzGlyphStatus4Click() { backUpData(); }
+    void RzGlyphStatus5Click() { restoreData(); }
+    void RzGlyphStatus3Click() { changePassword(); }
+    void RzGlyphStatus1Click() { logOut(); }
+    void RzGlyphStatus2Click() { quit(); }
+    void Image1Click() { openProductPage(); }
 
 signals:
     void loggedOut();

@@ -73,8 +73,8 @@ TFrm_p::TFrm_p(QWidget* parent, bool administrator) : RoundedDialog(parent), m_a
     RzGlyphStatus1 = addButton(buttons, "RzGlyphStatus1", QStringLiteral("关闭"));
     outer->addLayout(buttons);
 
-    connect(RzGlyphStatus3, &QToolButton::clicked, this, &TFrm_p::RzGlyphStatus3Click);
-    connect(RzGlyphStatus1, &QToolButton::clicked, this, &TFrm_p::RzGlyphStatus1Click);
+    connect(RzGlyphStatus3, &QToolButton::clicked, this, &TFrm_p::savePassword);
+    connect(RzGlyphStatus1, &QToolButton::clicked, this, &TFrm_p::closeDialog);
     FormCreate();
 }
 
@@ -127,7 +127,7 @@ bool TFrm_p::fieldsAreSound()
     return true;
 }
 
-void TFrm_p::RzGlyphStatus3Click()
+void TFrm_p::savePassword()
 {
     if (!fieldsAreSound())
         return;
@@ -180,7 +180,7 @@ void TFrm_p::saveAdministratorPassword()
         .start();
 }
 
-void TFrm_p::RzGlyphStatus1Click()
+void TFrm_p::closeDialog()
 {
     reject();
 }

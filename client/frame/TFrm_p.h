@@ -17,8 +17,12 @@ class TFrm_p : public rw::client::RoundedDialog {
 public:
     explicit TFrm_p(QWidget* parent = nullptr, bool administrator = false);
 
-    void RzGlyphStatus3Click(); // 保存
-    void RzGlyphStatus1Click(); // 关闭
+    void savePassword(); // 保存
+    void closeDialog(); // 关闭
+
+    // The same, under the form's own names.
+    void RzGlyphStatus3Click() { savePassword(); }
+    void RzGlyphStatus1Click() { closeDialog(); }
 
 signals:
     // The update has answered (true when the password was changed).

@@ -88,10 +88,10 @@ TFrmlog::TFrmlog(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWi
     version->setGeometry(kWidth - 110, kHeight - 22, 100, 18);
     version->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    connect(Image2, &rw::client::ClickLabel::clicked, this, &TFrmlog::rzbtnClick);
-    connect(Image3, &rw::client::ClickLabel::clicked, this, &TFrmlog::RzBmpButton1Click);
+    connect(Image2, &rw::client::ClickLabel::clicked, this, &TFrmlog::logIn);
+    connect(Image3, &rw::client::ClickLabel::clicked, this, &TFrmlog::closeLogin);
     connect(txtUserId, &QLineEdit::returnPressed, txtpwd, qOverload<>(&QWidget::setFocus));
-    connect(txtpwd, &QLineEdit::returnPressed, this, &TFrmlog::rzbtnClick);
+    connect(txtpwd, &QLineEdit::returnPressed, this, &TFrmlog::logIn);
 
     FormCreate();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -183,12 +183,12 @@ void TFrmlog::closeEvent(QCloseEvent* event)
     qApp->quit();
 }
 
-void TFrmlog::RzBmpButton1Click()
+void TFrmlog::closeLogin()
 {
     close();
 }
 
-void TFrmlog::rzbtnClick()
+void TFrmlog::logIn()
 {
     if (!isEnabled())
         return;

@@ -32,8 +32,12 @@ public:
     void restoreAfterLogout();
 
 public slots:
-    void rzbtnClick();          // the login button
-    void RzBmpButton1Click();   // the close button
+    void logIn(); // the login button
+    void closeLogin(); // the close button
+
+    // The same, under the form's own names.
+    void rzbtnClick() { logIn(); }
+    void RzBmpButton1Click() { closeLogin(); }
 
 signals:
     // A login attempt has ended, with or without a shell.

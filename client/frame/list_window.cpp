@@ -117,6 +117,19 @@ QString ListWindow::kind() const
     return Public_s::Trimmed(Edit1->text());
 }
 
+QStringList ListWindow::rowTexts(int row) const
+{
+    QStringList texts;
+    for (int col = 0; col < asg->colCount(); ++col)
+        texts.append(Public_s::Trimmed(asg->cell(col, row)));
+    return texts;
+}
+
+void ListWindow::setKind(Kind kind)
+{
+    Edit1->setText(kindText(kind));
+}
+
 QWidget* ListWindow::shell() const
 {
     return window();

@@ -16,6 +16,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "kind.h"
+
 #include <functional>
 #include <vector>
 
@@ -41,9 +43,11 @@ class ListWindow : public QWidget {
 public:
     explicit ListWindow(const QString& objectName, QWidget* parent = nullptr);
 
-    QLineEdit* Edit1; // the kind (or the organisation window's mode)
+    QLineEdit* Edit1; // the kind, as text
     Grid* asg;
     QString kind() const; // Edit1, trimmed
+    // What the window lists: the opener sets it before the window shows.
+    void setKind(Kind kind);
 
 signals:
     // A request of this window has completed (its mode).
@@ -102,6 +106,8 @@ protected:
     void finishFill(int records);
     // The status after rows left the grid.
     void countFromGrid();
+    // The texts of a grid row, each trimmed: what an editor is handed.
+    QStringList rowTexts(int row) const;
     // A row's hidden id: trimmed, cut at the first "|".
     QString idOfRow(int idColumn, int row) const;
     // The data row whose id column holds this id; -1 when none.

@@ -31,9 +31,9 @@ SearchDialog::SearchDialog(QWidget* list, const QString& objectName, int height)
 
     QHBoxLayout* buttons = buttonRow();
     connect(addButton(buttons, "RzGlyphStatus3", QStringLiteral("查询")), &QToolButton::clicked, this,
-            [this] { RzGlyphStatus3Click(); });
+            [this] { search(); });
     connect(addButton(buttons, "RzGlyphStatus1", QStringLiteral("关闭")), &QToolButton::clicked, this,
-            &SearchDialog::RzGlyphStatus1Click);
+            &SearchDialog::closeDialog);
     outer->addLayout(buttons);
     roundCorners(this);
 }
@@ -81,7 +81,7 @@ void SearchDialog::runQuery(int mode, std::function<void()> work, std::function<
         .start();
 }
 
-void SearchDialog::RzGlyphStatus1Click()
+void SearchDialog::closeDialog()
 {
     reject();
 }

@@ -4,9 +4,10 @@
 // search dialog's own file holds only its fields and its query.
 //
 //   TFrm_s_tpl(list) : SearchDialog(list, "Frm_s_tpl", 140) { RzEdit1 = addNameField("模板名称："); }
-//   void RzGlyphStatus3Click() override
+//   void search() override
 //   {
-//       runQuery(Ts_tpl_Thread::Query, [=] { TplState::tpl_list = ...; }, [this] { m_list->End_tpl_asg(); });
+//       auto lists = std::make_shared<TemplateLists>();
+//       runQuery(Ts_tpl_Thread::Query, [=] { *lists = ...; }, [=] { m_list->showTemplates(*lists); });
 //   }
 #pragma once
 
@@ -28,8 +29,12 @@ public:
 
     QLineEdit* Edit1; // the kind or mode, copied from the list window
 
-    virtual void RzGlyphStatus3Click() = 0; // 查询
-    void RzGlyphStatus1Click();             // 关闭
+    virtual void search() = 0; // 查询
+    void closeDialog(); // 关闭
+
+    // The same, under the form's own names.
+    void RzGlyphStatus3Click() { search(); }
+    void RzGlyphStatus1Click() { closeDialog(); }
 
 signals:
     void requestDone(int mode);

@@ -4,7 +4,7 @@
 #include "Public_s.h"
 #include "TFrm_kpi.h"
 #include "grid.h"
-#include "kpi_state.h"
+#include "kind.h"
 #include "messages.h"
 #include "request.h"
 #include "text_limits.h"
@@ -15,6 +15,12 @@
 #include <QPlainTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <memory>
+
+using rw::client::Kind;
+using rw::client::kindOf;
+using rw::client::kindText;
 
 using rw::client::Messages;
 
@@ -79,18 +85,17 @@ TFrm_add_kpi::TFrm_add_kpi(TFrm_kpi* list) : RoundedDialog(list), m_list(list)
 
     QHBoxLayout* buttons = buttonRow();
     connect(addButton(buttons, "RzGlyphStatus3", QStringLiteral("保存")), &QToolButton::clicked, this,
-            &TFrm_add_kpi::RzGlyphStatus3Click);
+            &TFrm_add_kpi::saveIndicator);
     connect(addButton(buttons, "RzGlyphStatus1", QStringLiteral("关闭")), &QToolButton::clicked, this,
-            &TFrm_add_kpi::RzGlyphStatus1Click);
+            &TFrm_add_kpi::closeEditor);
     outer->addLayout(buttons);
 
-    KpiState::add_kpi_ret = -1;
     rw::client::roundCorners(this);
 }
 
 bool TFrm_add_kpi::competency() const
 {
-    return Public_s::Trimmed(txtlb->text()) == QLatin1String("2");
+    return kindOf(txtlb->text()) == Kind::Persons;
 }
 
 void TFrm_add_kpi::prepareAdd()
@@ -100,11 +105,10 @@ void TFrm_add_kpi::prepareAdd()
     m_summaryRow->setVisible(competency());
 }
 
-void TFrm_add_kpi::prepareEdit(int row)
+void TFrm_add_kpi::prepareEdit(const QStringList& row)
 {
-    const rw::client::Grid* grid = m_list->asg;
-    auto cell = [grid, row](int col) { return Public_s::Trimmed(grid->cell(col, row)); };
-    txtlb->setText(m_list->kind());
+    auto cell = [&row](int col) { return row.value(col); };
+    txtlb->setText(m_list ? m_list->kind() : QString());
     txta->setText(QStringLiteral("edit"));
     m_summaryRow->setVisible(competency());
     RzEdit1->setText(cell(0));
@@ -127,7 +131,7 @@ QString TFrm_add_kpi::joinedLines(const QPlainTextEdit* box)
     return joined;
 }
 
-void TFrm_add_kpi::RzGlyphStatus3Click()
+void TFrm_add_kpi::saveIndicator()
 {
     const QString dimension = Public_s::Trimmed(RzEdit1->text());
     const QString element = Public_s::Trimmed(RzEdit2->text());
@@ -165,32 +169,30 @@ void TFrm_add_kpi::RzGlyphStatus3Click()
     const QString action = Public_s::Trimmed(txta->text());
     const QString which = Public_s::Trimmed(txtlb->text());
     // The dialog waits for its save: a second click cannot save twice.
-    KpiState::add_kpi_ret = -1;
+    auto answer = std::make_shared<int>(-1);
     rw::client::Request(this, Tadd_kpi_Thread::Save)
         .disabling(this)
         .run([=] {
-            KpiState::add_kpi_ret =
-                Ikpi::I_add_kpi(dimension, element, weight, level, definition, points, id, action, which, summary);
+            *answer = Ikpi::I_add_kpi(dimension, element, weight, level, definition, points, id, action, which, summary);
         })
-        .then([this](int done) {
-            saveDone();
+        .then([this, answer](int done) {
+            saveDone(*answer);
             emit requestDone(done);
         })
         .start();
 }
 
-void TFrm_add_kpi::saveDone()
+void TFrm_add_kpi::saveDone(int answer)
 {
-    if (KpiState::add_kpi_ret == 0) {
+    if (answer == 0) {
         Messages::info(QStringLiteral("级别已经存在！"), QStringLiteral("提示"));
         return;
     }
-    if (KpiState::add_kpi_ret != 1)
+    if (answer != 1)
         return;
     if (m_list) {
         if (Public_s::Trimmed(txta->text()) == QLatin1String("edit")) {
-            KpiState::kpi_row_id = Public_s::Trimmed(txtid->text());
-            m_list->zb_dy();
+            m_list->reloadSelecting(Public_s::Trimmed(txtid->text()));
         } else {
             m_list->refresh();
         }
@@ -198,7 +200,7 @@ void TFrm_add_kpi::saveDone()
     accept();
 }
 
-void TFrm_add_kpi::RzGlyphStatus1Click()
+void TFrm_add_kpi::closeEditor()
 {
     reject();
 }

@@ -4,6 +4,7 @@
 #include "widgets.h"
 
 #include <QPointer>
+#include <QStringList>
 
 class QGroupBox;
 class QLineEdit;
@@ -22,10 +23,15 @@ public:
 
     // Fields as the indicator window sets them.
     void prepareAdd();
-    void prepareEdit(int row);
+    // The indicator as its grid row shows it (rowTexts()).
+    void prepareEdit(const QStringList& row);
 
-    void RzGlyphStatus3Click(); // 保存
-    void RzGlyphStatus1Click(); // 关闭
+    void saveIndicator(); // 保存
+    void closeEditor(); // 关闭
+
+    // The same, under the form's own names.
+    void RzGlyphStatus3Click() { saveIndicator(); }
+    void RzGlyphStatus1Click() { closeEditor(); }
 
     QGroupBox* RzGroupBox1;
     QLineEdit* RzEdit1;      // dimension
@@ -43,7 +49,7 @@ signals:
     void requestDone(int mode);
 
 private:
-    void saveDone();
+    void saveDone(int answer); // the library's answer: 1 saved, 0 the level exists
     bool competency() const;
     // The box's lines, each trimmed, joined with nothing between them.
     static QString joinedLines(const QPlainTextEdit* box);

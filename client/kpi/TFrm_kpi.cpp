@@ -5,13 +5,19 @@
 #include "TFrm_add_kpi.h"
 #include "TFrm_s_kpi.h"
 #include "grid.h"
-#include "kpi_state.h"
+#include "kind.h"
 
 #include <QLineEdit>
 
+#include <memory>
+
+using rw::client::Kind;
+using rw::client::kindOf;
+using rw::client::kindText;
+
 namespace {
 
-bool isCompetency(const QString& kind) { return kind == QLatin1String("2"); }
+bool isCompetency(const QString& kind) { return kindOf(kind) == Kind::Persons; }
 
 // Widths of the boxes the long texts are measured in.
 constexpr int kDefinitionWidth = 400;
@@ -23,17 +29,15 @@ constexpr int kLineHeight = 17;
 TFrm_kpi::TFrm_kpi(QWidget* parent) : ListWindow(QStringLiteral("Frm_kpi"), parent)
 {
     addCommands({
-        {QStringLiteral("增加"), [this] { ToolButton1Click(); }},
-        {QStringLiteral("修改"), [this] { ToolButton2Click(); }},
-        {QStringLiteral("删除"), [this] { ToolButton3Click(); }},
-        {QStringLiteral("刷新"), [this] { ToolButton4Click(); }},
-        {QStringLiteral("查询"), [this] { ToolButton5Click(); }},
-        {QStringLiteral("导入"), [this] { ToolButton6Click(); }},
-        {QStringLiteral("导出"), [this] { ToolButton7Click(); }},
+        {QStringLiteral("增加"), [this] { addIndicator(); }},
+        {QStringLiteral("修改"), [this] { editSelected(); }},
+        {QStringLiteral("删除"), [this] { deleteSelected(); }},
+        {QStringLiteral("刷新"), [this] { reload(); }},
+        {QStringLiteral("查询"), [this] { searchIndicators(); }},
+        {QStringLiteral("导入"), [this] { importIndicators(); }},
+        {QStringLiteral("导出"), [this] { exportIndicators(); }},
     });
-    connect(asg, &QTableWidget::cellDoubleClicked, this, [this] { ToolButton2Click(); });
-    KpiState::kpi_list.clear();
-    KpiState::kpi_row_id.clear();
+    connect(asg, &QTableWidget::cellDoubleClicked, this, [this] { editSelected(); });
 }
 
 int TFrm_kpi::idColumn() const
@@ -67,22 +71,24 @@ void TFrm_kpi::setColumnWidths()
 
 void TFrm_kpi::refresh()
 {
-    KpiState::kpi_row_id.clear();
+    m_reselectId.clear();
     load();
 }
 
-void TFrm_kpi::zb_dy()
+void TFrm_kpi::reloadSelecting(const QString& id)
 {
+    m_reselectId = id;
     load();
 }
 
 void TFrm_kpi::load()
 {
     const QString which = kind();
-    // A load that fails shows an empty list, never the one before it.
-    KpiState::kpi_list.clear();
-    startLoad([which] { KpiState::kpi_list = Ikpi::Get_kpi_Bydata(QString(), QString(), which); },
-              [this] { End_kpi_asg(); });
+    // The load's own answer: one that fails shows an empty list, never
+    // the one before it.
+    auto records = std::make_shared<QStringList>();
+    startLoad([which, records] { *records = Ikpi::Get_kpi_Bydata(QString(), QString(), which); },
+              [this, records] { showIndicators(*records); });
 }
 
 int TFrm_kpi::rowHeightFor(int row) const
@@ -101,22 +107,22 @@ int TFrm_kpi::rowHeightFor(int row) const
     return height;
 }
 
-void TFrm_kpi::End_kpi_asg()
+void TFrm_kpi::showIndicators(const QStringList& list)
 {
     const bool competency = isCompetency(kind());
     // Record: id, dimension, element, weight, level, definition, points,
     // (reserved), summary.
-    const int records = competency ? fillGrid(KpiState::kpi_list, 9, {1, 2, 8, 3, 4, 5, 6, 0})
-                                   : fillGrid(KpiState::kpi_list, 8, {1, 2, 3, 4, 5, 6, 0});
+    const int records = competency ? fillGrid(list, 9, {1, 2, 8, 3, 4, 5, 6, 0})
+                                   : fillGrid(list, 8, {1, 2, 3, 4, 5, 6, 0});
     for (int row = 1; row <= records; ++row)
         asg->setRowHeightOf(row, rowHeightFor(row));
-    const int again = rowOfId(idColumn(), KpiState::kpi_row_id);
+    const int again = rowOfId(idColumn(), m_reselectId);
     if (again >= 1)
         asg->selectRow(again);
     finishFill(records);
 }
 
-void TFrm_kpi::ToolButton1Click()
+void TFrm_kpi::addIndicator()
 {
     auto* editor = new TFrm_add_kpi(this);
     editor->setAttribute(Qt::WA_DeleteOnClose);
@@ -124,17 +130,17 @@ void TFrm_kpi::ToolButton1Click()
     editor->open();
 }
 
-void TFrm_kpi::ToolButton2Click()
+void TFrm_kpi::editSelected()
 {
     if (!oneRecordSelected())
         return;
     auto* editor = new TFrm_add_kpi(this);
     editor->setAttribute(Qt::WA_DeleteOnClose);
-    editor->prepareEdit(asg->currentRowNumber());
+    editor->prepareEdit(rowTexts(asg->currentRowNumber()));
     editor->open();
 }
 
-void TFrm_kpi::ToolButton3Click()
+void TFrm_kpi::deleteSelected()
 {
     const QString which = kind();
     deleteSelectedRows(
@@ -142,12 +148,12 @@ void TFrm_kpi::ToolButton3Click()
         [which] { Ikpi::I_del_wd_and_ys(which); });
 }
 
-void TFrm_kpi::ToolButton4Click()
+void TFrm_kpi::reload()
 {
     refresh();
 }
 
-void TFrm_kpi::ToolButton5Click()
+void TFrm_kpi::searchIndicators()
 {
     auto* search = new TFrm_s_kpi(this);
     search->setAttribute(Qt::WA_DeleteOnClose);
@@ -155,7 +161,7 @@ void TFrm_kpi::ToolButton5Click()
     search->open();
 }
 
-void TFrm_kpi::ToolButton6Click()
+void TFrm_kpi::importIndicators()
 {
     const QString which = kind();
     importWorkbook([which](QPointer<QProgressBar> bar, const QString& file) {
@@ -171,7 +177,7 @@ void TFrm_kpi::ToolButton6Click()
     });
 }
 
-void TFrm_kpi::ToolButton7Click()
+void TFrm_kpi::exportIndicators()
 {
     const QString which = kind();
     exportGrid([which](const rw::client::GridSnapshot& grid, const QString& file) {

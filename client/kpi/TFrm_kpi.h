@@ -15,16 +15,28 @@ public:
     explicit TFrm_kpi(QWidget* parent = nullptr);
 
     void refresh() override;    // "刷新": full reload, no row forced
-    void zb_dy();               // reload that selects the edited indicator again
-    void End_kpi_asg();         // fills the grid from kpi_list
+    // A reload that selects this indicator again (after it was edited).
+    void reloadSelecting(const QString& id);
+    // Fills the grid with records of the kind (8 or 9 strings each), as a
+    // load or a search answered them.
+    void showIndicators(const QStringList& records);
 
-    void ToolButton1Click();    // 增加
-    void ToolButton2Click();    // 修改
-    void ToolButton3Click();    // 删除
-    void ToolButton4Click();    // 刷新
-    void ToolButton5Click();    // 查询
-    void ToolButton6Click();    // 导入
-    void ToolButton7Click();    // 导出
+    void addIndicator(); // 增加
+    void editSelected(); // 修改
+    void deleteSelected(); // 删除
+    void reload(); // 刷新
+    void searchIndicators(); // 查询
+    void importIndicators(); // 导入
+    void exportIndicators(); // 导出
+
+    // The same, under the form's own names.
+    void ToolButton1Click() { addIndicator(); }
+    void ToolButton2Click() { editSelected(); }
+    void ToolButton3Click() { deleteSelected(); }
+    void ToolButton4Click() { reload(); }
+    void ToolButton5Click() { searchIndicators(); }
+    void ToolButton6Click() { importIndicators(); }
+    void ToolButton7Click() { exportIndicators(); }
 
     int idColumn() const;       // 6 for kind "1", 7 for kind "2"
 
@@ -35,4 +47,5 @@ protected:
 private:
     void load();
     int rowHeightFor(int row) const;
+    QString m_reselectId; // the indicator to select again after a reload; empty for none
 };

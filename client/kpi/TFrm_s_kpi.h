@@ -20,8 +20,11 @@ public:
     QComboBox* RzComboBox1; // dimensions
     QComboBox* RzComboBox2; // elements of the chosen dimension
 
-    void RzComboBox1Change();
-    void RzGlyphStatus3Click() override; // 查询
+    void dimensionChosen();
+
+    // The same, under the form's own names.
+    void RzComboBox1Change() { dimensionChosen(); }
+    void search() override; // 查询
 
 protected:
     void showEvent(QShowEvent* event) override;

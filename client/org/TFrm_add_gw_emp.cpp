@@ -6,7 +6,7 @@
 #include "grid.h"
 #include "look.h"
 #include "messages.h"
-#include "org_state.h"
+#include "kind.h"
 #include "request.h"
 #include "text_limits.h"
 #include "util/names.h"
@@ -20,6 +20,11 @@
 #include <QVBoxLayout>
 
 #include <atomic>
+#include <memory>
+
+using rw::client::Kind;
+using rw::client::kindOf;
+using rw::client::kindText;
 
 using rw::client::Messages;
 
@@ -80,12 +85,11 @@ TFrm_add_gw_emp::TFrm_add_gw_emp(TFrm_gw_emp* list) : RoundedDialog(list), m_lis
 
     QHBoxLayout* buttons = buttonRow();
     connect(addButton(buttons, "RzGlyphStatus3", QStringLiteral("保存")), &QToolButton::clicked, this,
-            &TFrm_add_gw_emp::RzGlyphStatus3Click);
+            &TFrm_add_gw_emp::saveRecord);
     connect(addButton(buttons, "RzGlyphStatus1", QStringLiteral("关闭")), &QToolButton::clicked, this,
-            &TFrm_add_gw_emp::RzGlyphStatus1Click);
+            &TFrm_add_gw_emp::closeEditor);
     outer->addLayout(buttons);
 
-    OrgState::add_gw_ret = -1;
     rw::client::roundCorners(this);
 }
 
@@ -106,17 +110,16 @@ void TFrm_add_gw_emp::setStaffRows(bool staff)
 
 void TFrm_add_gw_emp::prepareAdd()
 {
-    const bool staff = mode() == QLatin1String("2");
+    const bool staff = kindOf(mode()) == Kind::Persons;
     setStaffRows(staff);
     RzGroupBox1->setTitle(staff ? QStringLiteral("添加人员") : QStringLiteral("添加岗位"));
     txta->setText(QStringLiteral("add"));
 }
 
-void TFrm_add_gw_emp::prepareEdit(int row)
+void TFrm_add_gw_emp::prepareEdit(const QStringList& row)
 {
-    const rw::client::Grid* grid = m_list->asg;
-    auto cell = [grid, row](int col) { return Public_s::Trimmed(grid->cell(col, row)); };
-    if (mode() == QLatin1String("1")) {
+    auto cell = [&row](int col) { return row.value(col); };
+    if (kindOf(mode()) == Kind::Posts) {
         RzGroupBox1->setTitle(QStringLiteral("修改岗位"));
         RzEdit1->setText(cell(0));
         RzEdit2->setText(cell(1));
@@ -148,7 +151,7 @@ void TFrm_add_gw_emp::showEvent(QShowEvent* event)
 
 void TFrm_add_gw_emp::FormShow()
 {
-    if (mode() != QLatin1String("2") || Public_s::Trimmed(txta->text()) != QLatin1String("add"))
+    if (kindOf(mode()) != Kind::Persons || Public_s::Trimmed(txta->text()) != QLatin1String("add"))
         return;
     nextAccount = 0;
     rw::client::Request(this, Tadd_gw_Thread::NextAccount)
@@ -172,9 +175,9 @@ QString TFrm_add_gw_emp::memoText() const
     return Public_s::Trimmed(text);
 }
 
-void TFrm_add_gw_emp::RzGlyphStatus3Click()
+void TFrm_add_gw_emp::saveRecord()
 {
-    const bool posts = mode() == QLatin1String("1");
+    const bool posts = kindOf(mode()) == Kind::Posts;
     const QString department = Public_s::Trimmed(RzEdit1->text());
     const QString post = Public_s::Trimmed(RzEdit2->text());
     const QString third = Public_s::Trimmed(RzEdit3->text());
@@ -204,31 +207,31 @@ void TFrm_add_gw_emp::RzGlyphStatus3Click()
     const QString memo = memoText();
     const QString id = Public_s::Trimmed(txtid->text());
     const QString action = Public_s::Trimmed(txta->text());
+    auto answer = std::make_shared<int>(-1);
     rw::client::Request(this, posts ? Tadd_gw_Thread::SavePost : Tadd_gw_Thread::SaveEmployee)
         .run([=] {
-            OrgState::add_gw_ret = posts ? Iemp1::I_add_gw(department, post, third, memo, id, action)
-                                         : Iemp1::I_add_emp(department, post, third, memo, password, id, action);
+            *answer = posts ? Iemp1::I_add_gw(department, post, third, memo, id, action)
+                            : Iemp1::I_add_emp(department, post, third, memo, password, id, action);
         })
-        .then([this](int done) {
-            saveDone();
+        .then([this, answer](int done) {
+            saveDone(*answer);
             emit requestDone(done);
         })
         .start();
 }
 
-void TFrm_add_gw_emp::saveDone()
+void TFrm_add_gw_emp::saveDone(int answer)
 {
-    const QString word = mode() == QLatin1String("1") ? QStringLiteral("岗位") : QStringLiteral("员工");
-    if (OrgState::add_gw_ret == 0) {
+    const QString word = kindOf(mode()) == Kind::Posts ? QStringLiteral("岗位") : QStringLiteral("员工");
+    if (answer == 0) {
         Messages::info(word + QStringLiteral("已经存在！"), QStringLiteral("提示"));
         return;
     }
-    if (OrgState::add_gw_ret != 1)
+    if (answer != 1)
         return;
     if (m_list) {
         if (Public_s::Trimmed(txta->text()) == QLatin1String("edit")) {
-            OrgState::gw_row = m_list->asg->currentRowNumber();
-            m_list->gw_dy();
+            m_list->reloadSelecting(m_list->asg->currentRowNumber());
         } else {
             m_list->refresh();
         }
@@ -236,7 +239,7 @@ void TFrm_add_gw_emp::saveDone()
     accept();
 }
 
-void TFrm_add_gw_emp::RzGlyphStatus1Click()
+void TFrm_add_gw_emp::closeEditor()
 {
     reject();
 }

@@ -4,6 +4,7 @@
 #include "widgets.h"
 
 #include <QPointer>
+#include <QStringList>
 
 class QGroupBox;
 class QLabel;
@@ -24,10 +25,15 @@ public:
 
     // Captions, rows and fields as the list window sets them.
     void prepareAdd();
-    void prepareEdit(int row);
+    // The post or person as its grid row shows it (rowTexts()).
+    void prepareEdit(const QStringList& row);
 
-    void RzGlyphStatus3Click(); // 保存
-    void RzGlyphStatus1Click(); // 关闭
+    void saveRecord(); // 保存
+    void closeEditor(); // 关闭
+
+    // The same, under the form's own names.
+    void RzGlyphStatus3Click() { saveRecord(); }
+    void RzGlyphStatus1Click() { closeEditor(); }
 
     QGroupBox* RzGroupBox1;
     QLabel* Label3;
@@ -50,7 +56,7 @@ protected:
 private:
     void FormShow();
     void setStaffRows(bool staff);
-    void saveDone();
+    void saveDone(int answer); // the library's answer: 1 saved, 0 the name exists
     QString mode() const;
     QString memoText() const;
 

@@ -6,33 +6,34 @@
 #include "TFrm_s_gw.h"
 #include "grid.h"
 #include "messages.h"
-#include "org_state.h"
+#include "kind.h"
 
 #include <QCloseEvent>
 #include <QLineEdit>
 
 #include <memory>
 
+
+using rw::client::Kind;
+using rw::client::kindOf;
+using rw::client::kindText;
+
 namespace {
-bool isPosts(const QString& mode) { return mode == QLatin1String("1"); }
+bool isPosts(const QString& mode) { return kindOf(mode) == Kind::Posts; }
 } // namespace
 
 TFrm_gw_emp::TFrm_gw_emp(QWidget* parent) : ListWindow(QStringLiteral("Frm_gw_emp"), parent)
 {
     addCommands({
-        {QStringLiteral("增加"), [this] { ToolButton1Click(); }},
-        {QStringLiteral("修改"), [this] { ToolButton2Click(); }},
-        {QStringLiteral("删除"), [this] { ToolButton3Click(); }},
-        {QStringLiteral("刷新"), [this] { ToolButton4Click(); }},
-        {QStringLiteral("查询"), [this] { ToolButton5Click(); }},
-        {QStringLiteral("导入"), [this] { ToolButton6Click(); }},
-        {QStringLiteral("导出"), [this] { ToolButton7Click(); }},
+        {QStringLiteral("增加"), [this] { addRecord(); }},
+        {QStringLiteral("修改"), [this] { editSelected(); }},
+        {QStringLiteral("删除"), [this] { deleteSelected(); }},
+        {QStringLiteral("刷新"), [this] { reload(); }},
+        {QStringLiteral("查询"), [this] { searchRecords(); }},
+        {QStringLiteral("导入"), [this] { importRecords(); }},
+        {QStringLiteral("导出"), [this] { exportRecords(); }},
     });
-    connect(asg, &QTableWidget::cellDoubleClicked, this, [this] { ToolButton2Click(); });
-
-    // Create: the list starts empty, no row is remembered.
-    OrgState::gw_list.clear();
-    OrgState::gw_row = -1;
+    connect(asg, &QTableWidget::cellDoubleClicked, this, [this] { editSelected(); });
 }
 
 int TFrm_gw_emp::idColumn() const
@@ -70,37 +71,38 @@ void TFrm_gw_emp::setColumnWidths()
 
 void TFrm_gw_emp::closeEvent(QCloseEvent* event)
 {
-    OrgState::gw_list.clear();
     event->accept();
 }
 
 void TFrm_gw_emp::refresh()
 {
-    OrgState::gw_row = -1;
+    m_reselectRow = -1;
     load();
 }
 
-void TFrm_gw_emp::gw_dy()
+void TFrm_gw_emp::reloadSelecting(int row)
 {
+    m_reselectRow = row;
     load();
 }
 
 void TFrm_gw_emp::load()
 {
     const QString which = mode();
-    // A load that fails shows an empty list, never the one before it.
-    OrgState::gw_list.clear();
-    startLoad([which] { OrgState::gw_list = Iemp1::GetregBydata(QString(), QString(), which); },
-              [this] { End_Fillasg(); });
+    // The load's own answer: one that fails shows an empty list, never
+    // the one before it.
+    auto records = std::make_shared<QStringList>();
+    startLoad([which, records] { *records = Iemp1::GetregBydata(QString(), QString(), which); },
+              [this, records] { showRecords(*records); });
 }
 
-void TFrm_gw_emp::End_Fillasg()
+void TFrm_gw_emp::showRecords(const QStringList& list)
 {
     const bool posts = isPosts(mode());
     // Posts: department, post, category, duty, id; staff: account,
     // department, post, name, remark, password, id.
-    const int records = posts ? fillGrid(OrgState::gw_list, 7, {1, 2, 3, 4, 0})
-                              : fillGrid(OrgState::gw_list, 9, {1, 2, 3, 4, 5, 6, 0});
+    const int records = posts ? fillGrid(list, 7, {1, 2, 3, 4, 0})
+                              : fillGrid(list, 9, {1, 2, 3, 4, 5, 6, 0});
     const int longColumn = posts ? 3 : 4;
     asg->setUpdatesEnabled(false);
     for (int row = 1; row <= records; ++row) {
@@ -109,12 +111,12 @@ void TFrm_gw_emp::End_Fillasg()
         asg->setRowHeightOf(row, lines > 1 ? 17 * lines : 21);
     }
     asg->setUpdatesEnabled(true);
-    if (OrgState::gw_row >= 1 && OrgState::gw_row < asg->rowCount() && records > 0)
-        asg->selectRow(OrgState::gw_row);
+    if (m_reselectRow >= 1 && m_reselectRow < asg->rowCount() && records > 0)
+        asg->selectRow(m_reselectRow);
     finishFill(records);
 }
 
-void TFrm_gw_emp::ToolButton1Click()
+void TFrm_gw_emp::addRecord()
 {
     auto* editor = new TFrm_add_gw_emp(this);
     editor->setAttribute(Qt::WA_DeleteOnClose);
@@ -122,17 +124,17 @@ void TFrm_gw_emp::ToolButton1Click()
     editor->open();
 }
 
-void TFrm_gw_emp::ToolButton2Click()
+void TFrm_gw_emp::editSelected()
 {
     if (!oneRecordSelected())
         return;
     auto* editor = new TFrm_add_gw_emp(this);
     editor->setAttribute(Qt::WA_DeleteOnClose);
-    editor->prepareEdit(asg->currentRowNumber());
+    editor->prepareEdit(rowTexts(asg->currentRowNumber()));
     editor->open();
 }
 
-void TFrm_gw_emp::ToolButton3Click()
+void TFrm_gw_emp::deleteSelected()
 {
     const QString which = mode();
     const bool posts = isPosts(which);
@@ -180,12 +182,12 @@ void TFrm_gw_emp::namesRecordsInUse(const QList<std::pair<QString, QStringList>>
                                QStringLiteral("系统提示"));
 }
 
-void TFrm_gw_emp::ToolButton4Click()
+void TFrm_gw_emp::reload()
 {
     refresh();
 }
 
-void TFrm_gw_emp::ToolButton5Click()
+void TFrm_gw_emp::searchRecords()
 {
     auto* search = new TFrm_s_gw(this);
     search->setAttribute(Qt::WA_DeleteOnClose);
@@ -193,7 +195,7 @@ void TFrm_gw_emp::ToolButton5Click()
     search->open();
 }
 
-void TFrm_gw_emp::ToolButton6Click()
+void TFrm_gw_emp::importRecords()
 {
     const QString which = mode();
     importWorkbook([which](QPointer<QProgressBar> bar, const QString& file) {
@@ -201,7 +203,7 @@ void TFrm_gw_emp::ToolButton6Click()
     });
 }
 
-void TFrm_gw_emp::ToolButton7Click()
+void TFrm_gw_emp::exportRecords()
 {
     const QString which = mode();
     exportGrid([which](const rw::client::GridSnapshot& grid, const QString& file) {

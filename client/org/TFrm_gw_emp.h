@@ -23,16 +23,28 @@ public:
     QString mode() const { return kind(); } // "1" posts, "2" staff
 
     void refresh() override;    // "刷新": full reload, no row forced
-    void gw_dy();               // reload that selects gw_row again
-    void End_Fillasg();         // fills the grid from gw_list
+    // A reload that selects this grid row again (after its record was edited).
+    void reloadSelecting(int row);
+    // Fills the grid with records of the mode (7 strings a post, 9 a
+    // person), as a load or a search answered them.
+    void showRecords(const QStringList& records);
 
-    void ToolButton1Click();    // 增加
-    void ToolButton2Click();    // 修改
-    void ToolButton3Click();    // 删除
-    void ToolButton4Click();    // 刷新
-    void ToolButton5Click();    // 查询
-    void ToolButton6Click();    // 导入
-    void ToolButton7Click();    // 导出
+    void addRecord(); // 增加
+    void editSelected(); // 修改
+    void deleteSelected(); // 删除
+    void reload(); // 刷新
+    void searchRecords(); // 查询
+    void importRecords(); // 导入
+    void exportRecords(); // 导出
+
+    // The same, under the form's own names.
+    void ToolButton1Click() { addRecord(); }
+    void ToolButton2Click() { editSelected(); }
+    void ToolButton3Click() { deleteSelected(); }
+    void ToolButton4Click() { reload(); }
+    void ToolButton5Click() { searchRecords(); }
+    void ToolButton6Click() { importRecords(); }
+    void ToolButton7Click() { exportRecords(); }
 
 protected:
     void FormShow() override;
@@ -44,4 +56,6 @@ private:
     int idColumn() const;
     // Says which records stayed because projects use them: (id, projects).
     void namesRecordsInUse(const QList<std::pair<QString, QStringList>>& kept);
+
+    int m_reselectRow = -1; // the grid row to select again after a reload; -1 for none
 };

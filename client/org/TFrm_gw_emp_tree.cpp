@@ -63,10 +63,10 @@ TFrm_gw_emp_tree::TFrm_gw_emp_tree(QWidget* parent, StaffPickerTarget* target) :
         buttons->addWidget(b);
         return b;
     };
-    RzGlyphStatus2 = button("RzGlyphStatus2", QStringLiteral("全选"), &TFrm_gw_emp_tree::RzGlyphStatus2Click);
+    RzGlyphStatus2 = button("RzGlyphStatus2", QStringLiteral("全选"), &TFrm_gw_emp_tree::checkAll);
     buttons->addStretch(1);
-    button("RzGlyphStatus1", QStringLiteral("关闭"), &TFrm_gw_emp_tree::RzGlyphStatus1Click);
-    button("RzGlyphStatus3", QStringLiteral("确定"), &TFrm_gw_emp_tree::RzGlyphStatus3Click);
+    button("RzGlyphStatus1", QStringLiteral("关闭"), &TFrm_gw_emp_tree::closePicker);
+    button("RzGlyphStatus3", QStringLiteral("确定"), &TFrm_gw_emp_tree::confirmChoice);
     layout->addWidget(bar);
 }
 
@@ -183,7 +183,7 @@ void TFrm_gw_emp_tree::expanding(QTreeWidgetItem* node)
         .start();
 }
 
-void TFrm_gw_emp_tree::RzGlyphStatus2Click()
+void TFrm_gw_emp_tree::checkAll()
 {
     RzTreeView1->expandAll();
     const int wanted = mode() == QLatin1String("1") ? 2 : 3;
@@ -193,7 +193,7 @@ void TFrm_gw_emp_tree::RzGlyphStatus2Click()
             (*it)->setSelected(!(*it)->isSelected());
 }
 
-void TFrm_gw_emp_tree::RzGlyphStatus3Click()
+void TFrm_gw_emp_tree::confirmChoice()
 {
     const QList<QTreeWidgetItem*> chosen = RzTreeView1->selectedItems();
     if (chosen.isEmpty() || !m_target)
@@ -229,7 +229,7 @@ void TFrm_gw_emp_tree::RzGlyphStatus3Click()
     accept();
 }
 
-void TFrm_gw_emp_tree::RzGlyphStatus1Click()
+void TFrm_gw_emp_tree::closePicker()
 {
     reject();
 }

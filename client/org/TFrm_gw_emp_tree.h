@@ -41,9 +41,14 @@ public:
     static int levelOf(const QTreeWidgetItem* node);
     static QString idOf(const QTreeWidgetItem* node);
 
-    void RzGlyphStatus2Click(); // 全选
-    void RzGlyphStatus3Click(); // 确定
-    void RzGlyphStatus1Click(); // 关闭
+    void checkAll(); // 全选
+    void confirmChoice(); // 确定
+    void closePicker(); // 关闭
+
+    // The same, under the form's own names.
+    void RzGlyphStatus2Click() { checkAll(); }
+    void RzGlyphStatus3Click() { confirmChoice(); }
+    void RzGlyphStatus1Click() { closePicker(); }
 
 signals:
     void requestDone(int mode);

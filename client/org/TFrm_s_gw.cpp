@@ -3,10 +3,16 @@
 #include "Iemp1.h"
 #include "TFrm_gw_emp.h"
 #include "combo_fill.h"
-#include "org_state.h"
+#include "kind.h"
 
 #include <QComboBox>
 #include <QLabel>
+
+#include <memory>
+
+using rw::client::Kind;
+using rw::client::kindOf;
+using rw::client::kindText;
 
 TFrm_s_gw::TFrm_s_gw(TFrm_gw_emp* list) : SearchDialog(list, QStringLiteral("Frm_s_gw"), 180), m_list(list)
 {
@@ -14,7 +20,7 @@ TFrm_s_gw::TFrm_s_gw(TFrm_gw_emp* list) : SearchDialog(list, QStringLiteral("Frm
     RzComboBox2 = addChoice(QStringLiteral("岗    位："), "RzComboBox2", &Label2);
     Label2->setObjectName(QStringLiteral("Label2"));
     // Only the user's choice refills the posts, not the library's filling.
-    connect(RzComboBox1, qOverload<int>(&QComboBox::activated), this, [this] { RzComboBox1Change(); });
+    connect(RzComboBox1, qOverload<int>(&QComboBox::activated), this, [this] { departmentChosen(); });
 }
 
 void TFrm_s_gw::showEvent(QShowEvent* event)
@@ -37,7 +43,7 @@ void TFrm_s_gw::fill(int requestMode, QComboBox* combo, const QString& sql, std:
 
 void TFrm_s_gw::FormShow()
 {
-    const bool posts = kind() == QLatin1String("1");
+    const bool posts = kindOf(kind()) == Kind::Posts;
     if (posts)
         Label2->setText(QStringLiteral("类    别："));
     fill(Ts_gw_Thread::Departments, RzComboBox1, QStringLiteral("select id,bmname as sname from bumen order by px"),
@@ -48,9 +54,9 @@ void TFrm_s_gw::FormShow()
          });
 }
 
-void TFrm_s_gw::RzComboBox1Change()
+void TFrm_s_gw::departmentChosen()
 {
-    if (kind() != QLatin1String("2"))
+    if (kindOf(kind()) != Kind::Persons)
         return;
     const auto department = rw::client::chosenNumber(RzComboBox1);
     if (!department) {
@@ -63,16 +69,17 @@ void TFrm_s_gw::RzComboBox1Change()
          nullptr);
 }
 
-void TFrm_s_gw::RzGlyphStatus3Click()
+void TFrm_s_gw::search()
 {
     const QString department = rw::client::chosenId(RzComboBox1);
     const QString second = rw::client::chosenId(RzComboBox2);
     const QString which = kind();
+    auto records = std::make_shared<QStringList>();
     runQuery(
         Ts_gw_Thread::Query,
-        [department, second, which] { OrgState::gw_list = Iemp1::GetregBydata(department, second, which); },
-        [this] {
+        [department, second, which, records] { *records = Iemp1::GetregBydata(department, second, which); },
+        [this, records] {
             if (m_list)
-                m_list->End_Fillasg();
+                m_list->showRecords(*records);
         });
 }

@@ -23,8 +23,11 @@ public:
     QComboBox* RzComboBox2; // categories (posts mode) or posts (staff mode)
     QLabel* Label2;
 
-    void RzComboBox1Change();
-    void RzGlyphStatus3Click() override; // 查询
+    void departmentChosen();
+
+    // The same, under the form's own names.
+    void RzComboBox1Change() { departmentChosen(); }
+    void search() override; // 查询
 
 protected:
     void showEvent(QShowEvent* event) override;

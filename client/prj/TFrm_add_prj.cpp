@@ -7,10 +7,11 @@
 #include "assign_list.h"
 #include "grid.h"
 #include "messages.h"
-#include "prj_state.h"
 #include "request.h"
 #include "text_limits.h"
 #include "widgets.h"
+#include "stats/figures.h"
+#include "kind.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -29,6 +30,10 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+
+using rw::client::Kind;
+using rw::client::kindOf;
+using rw::client::kindText;
 
 using rw::client::Messages;
 
@@ -51,7 +56,7 @@ public:
             return nullptr;
         auto* editor = qobject_cast<QLineEdit*>(QStyledItemDelegate::createEditor(parent, option, index));
         if (editor) {
-            editor->setValidator(new QIntValidator(0, 100, editor));
+            editor->setValidator(new QIntValidator(0, rw::stats::kObjectWeight, editor));
             editor->setMaxLength(3);
         }
         return editor;
@@ -203,7 +208,7 @@ TFrm_add_prj::TFrm_add_prj(TFrmprj* list) : RoundedDialog(list), m_list(list)
     templateHeader->addWidget(new QLabel(QStringLiteral("选择模板"), templatePane), 1);
     RzCheckBox1 = new QCheckBox(QStringLiteral("预览"), templatePane);
     RzCheckBox1->setObjectName(QStringLiteral("RzCheckBox1"));
-    connect(RzCheckBox1, &QCheckBox::clicked, this, [this] { RzCheckBox1Click(); });
+    connect(RzCheckBox1, &QCheckBox::clicked, this, [this] { togglePreview(); });
     templateHeader->addWidget(RzCheckBox1);
     templateLayout->addLayout(templateHeader);
     auto* templateRow = new QHBoxLayout;
@@ -213,7 +218,7 @@ TFrm_add_prj::TFrm_add_prj(TFrmprj* list) : RoundedDialog(list), m_list(list)
     asg3->setColWidth(0, 300);
     asg3->setColWidth(1, 0);
     asg3->setRowCount(2);
-    connect(asg3, &QTableWidget::cellClicked, this, [this] { templateClick(); });
+    connect(asg3, &QTableWidget::cellClicked, this, [this] { templateChosen(); });
     templateRow->addWidget(asg3, 1);
     RzGroupBox2 = new QGroupBox(QStringLiteral("快速预览"), templatePane);
     RzGroupBox2->setObjectName(QStringLiteral("RzGroupBox2"));
@@ -230,11 +235,10 @@ TFrm_add_prj::TFrm_add_prj(TFrmprj* list) : RoundedDialog(list), m_list(list)
 
     QHBoxLayout* buttons = buttonRow();
     connect(addButton(buttons, "RzGlyphStatus3", QStringLiteral("保存")), &QToolButton::clicked, this,
-            &TFrm_add_prj::RzGlyphStatus3Click);
+            &TFrm_add_prj::saveProject);
     connect(addButton(buttons, "RzGlyphStatus1", QStringLiteral("关闭")), &QToolButton::clicked, this,
-            &TFrm_add_prj::RzGlyphStatus1Click);
+            &TFrm_add_prj::closeEditor);
     outer->addLayout(buttons);
-    PrjState::save_prj_ret = -1;
     rw::client::roundCorners(this);
 }
 
@@ -250,7 +254,7 @@ QString TFrm_add_prj::kind() const
 
 QString TFrm_add_prj::objectWord() const
 {
-    return kind() == QLatin1String("1") ? QStringLiteral("岗位") : QStringLiteral("人员");
+    return kindOf(kind()) == Kind::Posts ? QStringLiteral("岗位") : QStringLiteral("人员");
 }
 
 void TFrm_add_prj::prepareAdd(const QString& kind)
@@ -259,13 +263,13 @@ void TFrm_add_prj::prepareAdd(const QString& kind)
     txta->setText(QStringLiteral("add"));
 }
 
-void TFrm_add_prj::prepareEdit(const QString& kind, const QString& name, const QString& templateId, const QString& id)
+void TFrm_add_prj::prepareEdit(const Project& project)
 {
-    Edit1->setText(kind);
+    Edit1->setText(project.kind);
     txta->setText(QStringLiteral("edit"));
-    RzEdit1->setText(name);
-    txttplid->setText(templateId);
-    txtid->setText(id);
+    RzEdit1->setText(project.name);
+    txttplid->setText(project.templateId);
+    txtid->setText(project.id);
     RzGroupBox1->setTitle(QStringLiteral("修改"));
 }
 
@@ -275,9 +279,9 @@ void TFrm_add_prj::showEvent(QShowEvent* event)
     if (m_shown)
         return;
     m_shown = true;
-    if (kind() != QLatin1String("1"))
+    if (kindOf(kind()) != Kind::Posts)
         Label1->setText(QStringLiteral("选择被评人员"));
-    const bool posts = kind() == QLatin1String("1");
+    const bool posts = kindOf(kind()) == Kind::Posts;
     const QStringList previewHeaders = posts ? QStringList{"评估纬度", "评估要素", "权重", "级别", "分级定义说明", "点值"}
                                              : QStringList{"评估纬度", "评估要素", "要素概述", "权重", "级别",
                                                            "分级定义说明", "点值"};
@@ -435,7 +439,7 @@ void TFrm_add_prj::openPicker(const QString& mode, bool selectAll)
 
 void TFrm_add_prj::addObjects()
 {
-    openPicker(kind() == QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("3"), true);
+    openPicker(kindOf(kind()) == Kind::Posts ? QStringLiteral("1") : QStringLiteral("3"), true);
 }
 
 void TFrm_add_prj::addJudges()
@@ -484,7 +488,7 @@ void TFrm_add_prj::deleteJudges()
     }
 }
 
-void TFrm_add_prj::RzCheckBox1Click()
+void TFrm_add_prj::togglePreview()
 {
     const bool on = RzCheckBox1->isChecked();
     for (QWidget* pane : {m_objectPane, m_judgePane}) {
@@ -495,10 +499,10 @@ void TFrm_add_prj::RzCheckBox1Click()
     asg3->setColWidth(0, on ? 120 : 300);
     RzGroupBox2->setVisible(on);
     if (on)
-        templateClick();
+        templateChosen();
 }
 
-void TFrm_add_prj::templateClick()
+void TFrm_add_prj::templateChosen()
 {
     if (!RzCheckBox1->isChecked())
         return;
@@ -523,7 +527,7 @@ void TFrm_add_prj::fillPreview(const QStringList& records)
     Public_s::Clear_asg(asg4, 2);
     if (records.isEmpty() || Public_s::Trimmed(records.first()).isEmpty())
         return;
-    const bool posts = kind() == QLatin1String("1");
+    const bool posts = kindOf(kind()) == Kind::Posts;
     // Record: name, dimension, id, element, element id, weight, level,
     // definition, points, summary.
     const QList<int> fields = posts ? QList<int>{1, 3, 5, 6, 7, 8} : QList<int>{1, 3, 9, 5, 6, 7, 8};
@@ -595,7 +599,7 @@ bool TFrm_add_prj::check()
     return true;
 }
 
-void TFrm_add_prj::RzGlyphStatus3Click()
+void TFrm_add_prj::saveProject()
 {
     if (!check())
         return;
@@ -616,7 +620,7 @@ void TFrm_add_prj::save(const QStringList& scoresToDrop)
     // first whose stored choices the save would drop.
     const bool askFirst = !id.isEmpty() && scoresToDrop.isEmpty();
     auto lost = std::make_shared<QStringList>();
-    PrjState::save_prj_ret = -1;
+    auto answer = std::make_shared<int>(-1);
     // The editor waits for its save: nothing changes the list meanwhile.
     rw::client::Request(this, Tadd_prj_Thread::Save)
         .disabling(this)
@@ -626,19 +630,18 @@ void TFrm_add_prj::save(const QStringList& scoresToDrop)
                 // asked about.
                 const int current = Iprj::Get_prj_rev(id, which);
                 if (current != revision) {
-                    PrjState::save_prj_ret = current == -1 || current >= 0 ? -3 : -1;
+                    *answer = current == -1 || current >= 0 ? -3 : -1;
                     return;
                 }
                 *lost = Iprj::Get_prj_sco_lost(id, which, assignments);
                 if (!lost->isEmpty())
                     return;
             }
-            PrjState::save_prj_ret =
-                Iprj::I_save_prj_rev(name, templateId, id, which, assignments, revision, scoresToDrop);
+            *answer = Iprj::I_save_prj_rev(name, templateId, id, which, assignments, revision, scoresToDrop);
         })
-        .then([this, lost, agreed = !scoresToDrop.isEmpty()](int done) {
+        .then([this, lost, answer, agreed = !scoresToDrop.isEmpty()](int done) {
             if (lost->isEmpty())
-                saved(agreed);
+                saved(*answer, agreed);
             else
                 confirmScoresLost(*lost);
             emit requestDone(done);
@@ -669,13 +672,12 @@ void TFrm_add_prj::confirmScoresLost(const QStringList& lost)
         save(places);
 }
 
-void TFrm_add_prj::saved(bool agreedToDrops)
+void TFrm_add_prj::saved(int answer, bool agreedToDrops)
 {
-    switch (PrjState::save_prj_ret) {
+    switch (answer) {
     case 1:
-        PrjState::prj_row_id = Public_s::Trimmed(txtid->text());
         if (m_list)
-            m_list->prj_dy();
+            m_list->reloadSelecting(Public_s::Trimmed(txtid->text()));
         accept();
         return;
     case 0:
@@ -704,7 +706,7 @@ void TFrm_add_prj::saved(bool agreedToDrops)
     }
 }
 
-void TFrm_add_prj::RzGlyphStatus1Click()
+void TFrm_add_prj::closeEditor()
 {
     reject();
 }

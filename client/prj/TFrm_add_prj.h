@@ -3,6 +3,7 @@
 #pragma once
 
 #include "TFrm_gw_emp_tree.h"
+#include "TFrmprj.h"
 #include "widgets.h"
 
 #include <QPointer>
@@ -13,7 +14,6 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QStyledItemDelegate;
-class TFrmprj;
 
 namespace rw::client {
 class ClickLabel;
@@ -32,7 +32,7 @@ public:
     ~TFrm_add_prj() override;
 
     void prepareAdd(const QString& kind);
-    void prepareEdit(const QString& kind, const QString& name, const QString& templateId, const QString& id);
+    void prepareEdit(const Project& project);
 
     QLineEdit* txta;     // "add" or "edit"
     QLineEdit* Edit1;    // kind
@@ -56,10 +56,16 @@ public:
     void addJudges();      // the judge pane's header or add icon
     void deleteJudges();   // the judge pane's delete icon
     void showJudgesOfSelection();
-    void RzCheckBox1Click();    // 预览
-    void templateClick();
-    void RzGlyphStatus3Click(); // 保存
-    void RzGlyphStatus1Click(); // 关闭
+    void togglePreview(); // 预览
+    void templateChosen();
+    void saveProject(); // 保存
+    void closeEditor(); // 关闭
+
+    // The same, under the form's own names.
+    void RzCheckBox1Click() { togglePreview(); }
+    void templateClick() { templateChosen(); }
+    void RzGlyphStatus3Click() { saveProject(); }
+    void RzGlyphStatus1Click() { closeEditor(); }
 
     // StaffPickerTarget
     QListWidget* objectList() override { return rb1; }
@@ -95,7 +101,7 @@ private:
     void save(const QStringList& scoresToDrop);
     void confirmScoresLost(const QStringList& lost);
     // agreedToDrops: the save named choices the administrator let go.
-    void saved(bool agreedToDrops);
+    void saved(int answer, bool agreedToDrops); // answer: what the library said of the save
 
     QPointer<TFrmprj> m_list;
     QWidget* m_objectPane;

@@ -3,31 +3,26 @@
 #include "Iprj.h"
 #include "Public_s.h"
 #include "TFrmprj.h"
-#include "prj_state.h"
 
 #include <QLineEdit>
+
+#include <memory>
 
 TFrm_s_prj::TFrm_s_prj(TFrmprj* list) : SearchDialog(list, QStringLiteral("Frm_s_prj"), 140), m_list(list)
 {
     RzEdit1 = addNameField(QStringLiteral("项目名称："));
 }
 
-void TFrm_s_prj::RzGlyphStatus3Click()
+void TFrm_s_prj::search()
 {
     const QString name = Public_s::Trimmed(RzEdit1->text());
     const QString which = kind();
-    PrjState::prj_list.clear();
-    PrjState::prj_obj_list.clear();
-    PrjState::prj_judge_list.clear();
+    // The search's own answer, every list the grid reads.
+    auto lists = std::make_shared<ProjectLists>();
     runQuery(
-        Ts_prj_Thread::Query,
-        [name, which] {
-            PrjState::prj_list = Iprj::Get_prj_Bydata(name, which);
-            PrjState::prj_obj_list = Iprj::Get_prj_gw_Bydata(which);
-            PrjState::prj_judge_list = Iprj::Get_prj_emp_Bydata(which);
-        },
-        [this] {
+        Ts_prj_Thread::Query, [name, which, lists] { *lists = ProjectLists::load(name, which); },
+        [this, lists] {
             if (m_list)
-                m_list->End_prj_asg();
+                m_list->showProjects(*lists);
         });
 }

@@ -5,10 +5,16 @@
 #include "TFrm_add_prj.h"
 #include "TFrm_s_prj.h"
 #include "grid.h"
-#include "prj_state.h"
+#include "kind.h"
 
 #include <QHash>
 #include <QLineEdit>
+
+#include <memory>
+
+using rw::client::Kind;
+using rw::client::kindOf;
+using rw::client::kindText;
 
 namespace {
 
@@ -26,24 +32,25 @@ QHash<QString, QStringList> namesByProject(const QStringList& list, int stride)
 TFrmprj::TFrmprj(QWidget* parent) : ListWindow(QStringLiteral("Frmprj"), parent)
 {
     addCommands({
-        {QStringLiteral("增加"), [this] { ToolButton1Click(); }},
-        {QStringLiteral("修改"), [this] { ToolButton2Click(); }},
-        {QStringLiteral("删除"), [this] { ToolButton3Click(); }},
-        {QStringLiteral("刷新"), [this] { ToolButton4Click(); }},
-        {QStringLiteral("查询"), [this] { ToolButton5Click(); }},
+        {QStringLiteral("增加"), [this] { addProject(); }},
+        {QStringLiteral("修改"), [this] { editSelected(); }},
+        {QStringLiteral("删除"), [this] { deleteSelected(); }},
+        {QStringLiteral("刷新"), [this] { reload(); }},
+        {QStringLiteral("查询"), [this] { searchProjects(); }},
     });
     asg->setDefaultRowHeight(25);
-    connect(asg, &QTableWidget::cellDoubleClicked, this, [this] { ToolButton2Click(); });
-    for (QStringList* list :
-         {&PrjState::prj_list, &PrjState::prj_obj_list, &PrjState::prj_judge_list, &PrjState::prj_scorer_list})
-        list->clear();
-    PrjState::prj_row_id.clear();
+    connect(asg, &QTableWidget::cellDoubleClicked, this, [this] { editSelected(); });
+}
+
+ProjectLists ProjectLists::load(const QString& name, const QString& kind)
+{
+    return {Iprj::Get_prj_Bydata(name, kind), Iprj::Get_prj_gw_Bydata(kind), Iprj::Get_bcf_emp_Bydata(kind)};
 }
 
 void TFrmprj::FormShow()
 {
     asg->setColCount(5);
-    const bool posts = kind() == QLatin1String("1");
+    const bool posts = kindOf(kind()) == Kind::Posts;
     const QStringList headers = posts ? QStringList{"岗位评估项目", "被评估岗位", "评分人员"}
                                       : QStringList{"胜任力测评项目", "被测评人员", "测评人员"};
     for (int col = 0; col < headers.size(); ++col)
@@ -62,37 +69,31 @@ void TFrmprj::setColumnWidths()
 
 void TFrmprj::refresh()
 {
-    PrjState::prj_row_id.clear();
+    m_reselectId.clear();
     load();
 }
 
-void TFrmprj::prj_dy()
+void TFrmprj::reloadSelecting(const QString& id)
 {
+    m_reselectId = id;
     load();
 }
 
 void TFrmprj::load()
 {
     const QString which = kind();
-    // A load that fails shows nothing, never the lists before it.
-    for (QStringList* list :
-         {&PrjState::prj_list, &PrjState::prj_obj_list, &PrjState::prj_judge_list, &PrjState::prj_scorer_list})
-        list->clear();
-    startLoad(
-        [which] {
-            PrjState::prj_list = Iprj::Get_prj_Bydata(QString(), which);
-            PrjState::prj_obj_list = Iprj::Get_prj_gw_Bydata(which);
-            PrjState::prj_judge_list = Iprj::Get_prj_emp_Bydata(which);
-            PrjState::prj_scorer_list = Iprj::Get_bcf_emp_Bydata(which);
-        },
-        [this] { End_prj_asg(); });
+    // The load's own answer: one that fails shows nothing, never the lists
+    // before it.
+    auto lists = std::make_shared<ProjectLists>();
+    startLoad([which, lists] { *lists = ProjectLists::load(QString(), which); },
+              [this, lists] { showProjects(*lists); });
 }
 
-void TFrmprj::End_prj_asg()
+void TFrmprj::showProjects(const ProjectLists& lists)
 {
-    const int records = fillGrid(PrjState::prj_list, 3, {1, -1, -1, 2, 0});
-    const QHash<QString, QStringList> objects = namesByProject(PrjState::prj_obj_list, 3);
-    const QHash<QString, QStringList> judges = namesByProject(PrjState::prj_scorer_list, 3);
+    const int records = fillGrid(lists.projects, 3, {1, -1, -1, 2, 0});
+    const QHash<QString, QStringList> objects = namesByProject(lists.objects, 3);
+    const QHash<QString, QStringList> judges = namesByProject(lists.judges, 3);
     for (int row = 1; row <= records; ++row) {
         const QString id = idOfRow(kIdColumn, row);
         const QString objectText = objects.value(id).join(QLatin1Char(','));
@@ -103,13 +104,13 @@ void TFrmprj::End_prj_asg()
         const int lines = qMax(asg->wrappedLinesIn(300, objectText), asg->wrappedLinesIn(300, judgeText));
         asg->setRowHeightOf(row, lines > 1 ? 22 * lines : 25);
     }
-    const int again = rowOfId(kIdColumn, PrjState::prj_row_id);
+    const int again = rowOfId(kIdColumn, m_reselectId);
     if (again >= 1)
         asg->selectRow(again);
     finishFill(records);
 }
 
-void TFrmprj::ToolButton1Click()
+void TFrmprj::addProject()
 {
     auto* editor = new TFrm_add_prj(this);
     editor->setAttribute(Qt::WA_DeleteOnClose);
@@ -117,19 +118,19 @@ void TFrmprj::ToolButton1Click()
     editor->open();
 }
 
-void TFrmprj::ToolButton2Click()
+void TFrmprj::editSelected()
 {
     if (!oneRecordSelected())
         return;
     const int row = asg->currentRowNumber();
     auto* editor = new TFrm_add_prj(this);
     editor->setAttribute(Qt::WA_DeleteOnClose);
-    editor->prepareEdit(kind(), Public_s::Trimmed(asg->cell(0, row)), idOfRow(kTemplateColumn, row),
-                        idOfRow(kIdColumn, row));
+    editor->prepareEdit({kind(), Public_s::Trimmed(asg->cell(0, row)), idOfRow(kTemplateColumn, row),
+                         idOfRow(kIdColumn, row)});
     editor->open();
 }
 
-void TFrmprj::ToolButton3Click()
+void TFrmprj::deleteSelected()
 {
     const QString which = kind();
     // The project library removes the project with its assignments and
@@ -139,12 +140,12 @@ void TFrmprj::ToolButton3Click()
         [which](const QString& id) { return Iprj::I_del_prj(id, which) == 1; }, nullptr);
 }
 
-void TFrmprj::ToolButton4Click()
+void TFrmprj::reload()
 {
     refresh();
 }
 
-void TFrmprj::ToolButton5Click()
+void TFrmprj::searchProjects()
 {
     auto* search = new TFrm_s_prj(this);
     search->setAttribute(Qt::WA_DeleteOnClose);

@@ -4,10 +4,31 @@
 
 #include "list_window.h"
 
+#include <QStringList>
+
 // The window's worker modes.
 namespace Tprj_Thread {
 using namespace rw::client::ListRequest;
 }
+
+// What the project list shows, as one load or search answered it.
+struct ProjectLists {
+    QStringList projects; // project id, name, template id
+    QStringList objects;  // project id, object name, object id
+    QStringList judges;   // project id, judge name, judge id
+
+    // The projects of the kind whose name holds the text (all for an
+    // empty one), with the objects and judges of the kind's projects.
+    static ProjectLists load(const QString& name, const QString& kind);
+};
+
+// One project, as the list hands it to the editor.
+struct Project {
+    QString kind;
+    QString name;
+    QString templateId;
+    QString id;
+};
 
 class TFrmprj : public rw::client::ListWindow {
     Q_OBJECT
@@ -15,14 +36,22 @@ public:
     explicit TFrmprj(QWidget* parent = nullptr);
 
     void refresh() override;   // reload, no row forced
-    void prj_dy();             // reload that selects the saved project again
-    void End_prj_asg();        // fills the grid from the four lists
+    // A reload that selects this project again (after it was saved).
+    void reloadSelecting(const QString& id);
+    void showProjects(const ProjectLists& lists);
 
-    void ToolButton1Click();   // 增加
-    void ToolButton2Click();   // 修改
-    void ToolButton3Click();   // 删除
-    void ToolButton4Click();   // 刷新
-    void ToolButton5Click();   // 查询
+    void addProject(); // 增加
+    void editSelected(); // 修改
+    void deleteSelected(); // 删除
+    void reload(); // 刷新
+    void searchProjects(); // 查询
+
+    // The same, under the form's own names.
+    void ToolButton1Click() { addProject(); }
+    void ToolButton2Click() { editSelected(); }
+    void ToolButton3Click() { deleteSelected(); }
+    void ToolButton4Click() { reload(); }
+    void ToolButton5Click() { searchProjects(); }
 
     static constexpr int kTemplateColumn = 3;
     static constexpr int kIdColumn = 4;
@@ -33,4 +62,6 @@ protected:
 
 private:
     void load();
+
+    QString m_reselectId; // the project to select again after a reload; empty for none
 };

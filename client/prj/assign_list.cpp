@@ -1,6 +1,7 @@
 #include "assign_list.h"
 
 #include "Public_s.h"
+#include "stats/figures.h"
 
 #include <algorithm>
 
@@ -141,13 +142,7 @@ QList<Judge> commonJudges(const QStringList& list, const QStringList& objects)
 
 bool isWeight(const QString& text)
 {
-    const QString value = Public_s::Trimmed(text);
-    if (value.isEmpty() || value.size() > 3)
-        return false;
-    for (const QChar c : value)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    return value.toInt() <= 100;
+    return rw::stats::judgeWeight(Public_s::Trimmed(text).toStdString()).has_value();
 }
 
 QString firstWithoutJudges(const QStringList& list)
@@ -161,13 +156,14 @@ QString firstWithoutJudges(const QStringList& list)
 QString firstWithWrongWeights(const QStringList& list)
 {
     for (const QString& entry : list) {
-        int total = 0;
+        std::vector<int> weights;
         bool whole = true;
         for (const Judge& judge : judges(entry)) {
-            whole = whole && isWeight(judge.weight);
-            total += judge.weight.toInt();
+            const auto weight = rw::stats::judgeWeight(Public_s::Trimmed(judge.weight).toStdString());
+            whole = whole && weight.has_value();
+            weights.push_back(weight.value_or(0));
         }
-        if (!whole || total != 100)
+        if (!whole || !rw::stats::weightsComplete(weights))
             return objectOf(entry);
     }
     return QString();

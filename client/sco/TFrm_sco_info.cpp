@@ -8,8 +8,9 @@
 #include "login_state.h"
 #include "messages.h"
 #include "request.h"
-#include "sco_state.h"
+#include "stats/figures.h"
 #include "widgets.h"
+#include "kind.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -24,6 +25,10 @@
 
 #include <array>
 #include <memory>
+
+using rw::client::Kind;
+using rw::client::kindOf;
+using rw::client::kindText;
 
 using rw::client::Messages;
 
@@ -119,7 +124,7 @@ TFrm_sco_info::TFrm_sco_info(TFrmpg* tasks) : RoundedDialog(tasks), m_tasks(task
     asg->setStyleSheet(QStringLiteral("QTableWidget { gridline-color: silver; }"));
     connect(asg, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (!m_building && item->column() == 1)
-            asgCheckBoxClick(item->row());
+            levelTicked(item->row());
     });
     left->addWidget(asg, 1);
 
@@ -173,7 +178,7 @@ TFrm_sco_info::TFrm_sco_info(TFrmpg* tasks) : RoundedDialog(tasks), m_tasks(task
     // The object follows the current row, by mouse or by keyboard.
     connect(asg1, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous, int) {
         if (!m_building && row != previous && row >= 0)
-            asg1Click();
+            objectChosen();
     });
     right->addWidget(asg1, 1);
     auto* exportButton = new QToolButton(this);
@@ -193,6 +198,8 @@ void TFrm_sco_info::prepare(const QString& projectTitle, const QString& kind, co
     Edit3->setText(kind);
     Edit1->setText(projectId);
     Edit2->setText(templateId);
+    // The sheet keeps its own copy: the task list may reload meanwhile.
+    m_objects = m_tasks ? m_tasks->taskObjects() : QStringList();
 }
 
 QString TFrm_sco_info::kind() const
@@ -217,7 +224,7 @@ void TFrm_sco_info::showEvent(QShowEvent* event)
     if (m_shown)
         return;
     m_shown = true;
-    if (kind() == QLatin1String("2"))
+    if (kindOf(kind()) == Kind::Persons)
         objectCaption->setText(QStringLiteral("待评估员工"));
     const QString templateId = Public_s::Trimmed(Edit2->text());
     const QString which = kind(), projectId = project(), user = Public_s::Trimmed(LoginState::cur_userid);
@@ -289,8 +296,8 @@ void TFrm_sco_info::fillObjects()
 {
     m_building = true;
     Public_s::Clear_asg(asg1, 2);
-    const QStringList& objects = ScoState::task_obj_list;
-    const int stride = ScoState::objectStride(kind());
+    const QStringList& objects = m_objects;
+    const int stride = TaskLists::objectStride(kindOf(kind()));
     int number = 0;
     if (!objects.isEmpty() && !Public_s::Trimmed(objects.first()).isEmpty()) {
         for (int at = 0; at + stride <= objects.size(); at += stride) {
@@ -314,17 +321,14 @@ void TFrm_sco_info::fillObjects()
 void TFrm_sco_info::setTotal(int row)
 {
     const QString object = Public_s::Trimmed(asg1->cell(3, row));
-    double sum = 0;
-    bool any = false;
+    rw::stats::JudgeTotal total;
     for (const QString& text : choice_list) {
         const QStringList f = fieldsOf(text);
-        if (f.size() == 5 && f[0] == object) {
-            sum += f[4].toDouble();
-            any = true;
-        }
+        if (f.size() == 5 && f[0] == object)
+            total.add(f[4].toStdString());
     }
-    asg1->setCell(2, row, any ? QStringLiteral("(") + QString::number(sum, 'g', 15) + QStringLiteral(")")
-                              : QStringLiteral("(未评估)"));
+    asg1->setCell(2, row, total.empty() ? QStringLiteral("(未评估)")
+                                        : QStringLiteral("(") + QString::fromStdString(total.text()) + QStringLiteral(")"));
 }
 
 void TFrm_sco_info::colourObjects()
@@ -349,13 +353,13 @@ void TFrm_sco_info::showObjectHeader()
 {
     if (Public_s::Trimmed(asg1->cell(1, 1)).isEmpty())
         return;
-    const QStringList& objects = ScoState::task_obj_list;
-    const int stride = ScoState::objectStride(kind());
+    const QStringList& objects = m_objects;
+    const int stride = TaskLists::objectStride(kindOf(kind()));
     const QString object = currentObject();
     for (int at = 0; at + stride <= objects.size(); at += stride) {
         if (Public_s::Trimmed(objects[at]) != project() || Public_s::Trimmed(objects[at + 2]) != object)
             continue;
-        const bool posts = kind() == QLatin1String("1");
+        const bool posts = kindOf(kind()) == Kind::Posts;
         RzEdit1->setText(Public_s::Trimmed(posts ? objects[at + 1] : objects[at + 4]));
         RzEdit2->setText(Public_s::Trimmed(posts ? objects[at + 4] : objects[at + 5]));
         RzRichEdit2->setPlainText(oneLine(objects[at + 3]));
@@ -368,7 +372,7 @@ void TFrm_sco_info::buildPage()
     m_building = true;
     Public_s::Clear_asg0(asg, 1);
     const int total = elementCount();
-    const bool competency = kind() != QLatin1String("1");
+    const bool competency = kindOf(kind()) != Kind::Posts;
     const int levelStride = competency ? 8 : 7;
     const QString object = currentObject();
     auto styleRow = [this](int row, bool fixed) {
@@ -479,7 +483,7 @@ void TFrm_sco_info::lastPage()
     buildPage();
 }
 
-void TFrm_sco_info::asg1Click()
+void TFrm_sco_info::objectChosen()
 {
     page_no = 0;
     page_start = 0;
@@ -487,7 +491,7 @@ void TFrm_sco_info::asg1Click()
     buildPage();
 }
 
-void TFrm_sco_info::asgCheckBoxClick(int tableRow)
+void TFrm_sco_info::levelTicked(int tableRow)
 {
     const int row = tableRow; // the sheet grid has no fixed rows
     const QString key = Public_s::Trimmed(asg->cell(kFlagColumn, row));
@@ -619,7 +623,7 @@ void TFrm_sco_info::clear()
 
 void TFrm_sco_info::exportResults()
 {
-    const bool posts = kind() == QLatin1String("1");
+    const bool posts = kindOf(kind()) == Kind::Posts;
     const QString first = posts ? QStringLiteral("岗位评估") : QStringLiteral("胜任力测评");
     const QString second = posts ? QStringLiteral("岗位的评估") : QStringLiteral("人员的测评");
     bool all = m_loaded && !Public_s::Trimmed(asg1->cell(1, 1)).isEmpty();
@@ -643,7 +647,7 @@ void TFrm_sco_info::exportResults()
     bool written = false;
     try {
         written = Isco::pg_dc_excel(rw::client::GridSnapshot(asg1->snapshot()), elem_list, level_list, choice_list,
-                                    ScoState::task_obj_list, file, title, judge, project(), kind());
+                                    m_objects, file, title, judge, project(), kind());
     } catch (...) {
     }
     Messages::info(written ? QStringLiteral("导出成功！") : QStringLiteral("导出失败！"), kSystem);

@@ -56,8 +56,12 @@ public:
     void clear();      // 清空
     void leave();      // 退出
     void exportResults(); // 结果导出
-    void asg1Click();  // an object chosen
-    void asgCheckBoxClick(int row);
+    void objectChosen(); // an object chosen
+    void levelTicked(int row);
+
+    // The same, under the form's own names.
+    void asg1Click() { objectChosen(); }
+    void asgCheckBoxClick(int row) { levelTicked(row); }
 
     int elementCount() const { return static_cast<int>(elem_list.size()) / 4; }
     int pageCount() const { return (elementCount() + 1) / 2; }
@@ -87,6 +91,7 @@ private:
     void takeStoredChoices(const QString& object, const QStringList& stored);
 
     QPointer<TFrmpg> m_tasks;
+    QStringList m_objects; // the task list's object records, as prepare() found them
     QSet<QString> m_dirty; // objects with ticks not yet saved
     bool m_shown = false;
     bool m_building = false;

@@ -7,8 +7,8 @@
 #include "login_state.h"
 #include "messages.h"
 #include "request.h"
-#include "sco_state.h"
 #include "wait_panel.h"
+#include "kind.h"
 
 #include <QHash>
 #include <QLineEdit>
@@ -17,24 +17,27 @@
 
 #include <memory>
 
+
+using rw::client::Kind;
+using rw::client::kindOf;
+using rw::client::kindText;
+
 TFrmpg::TFrmpg(QWidget* parent) : ListWindow(QStringLiteral("Frmpg"), parent)
 {
     addCommands({
-        {QStringLiteral("评估打分"), [this] { ToolButton1Click(); }},
-        {QStringLiteral("选择一个项目导入"), [this] { RzToolButton1Click(); }},
+        {QStringLiteral("评估打分"), [this] { scoreSelected(); }},
+        {QStringLiteral("选择一个项目导入"), [this] { importResults(); }},
     });
     // The shell hides the import for judges by this name.
     findChild<QToolButton*>(QStringLiteral("ToolButton2"))->setObjectName(QStringLiteral("RzToolButton1"));
     asg->setSelectionMode(QAbstractItemView::SingleSelection);
-    connect(asg, &QTableWidget::cellDoubleClicked, this, [this] { ToolButton1Click(); });
-    ScoState::task_list.clear();
-    ScoState::task_obj_list.clear();
+    connect(asg, &QTableWidget::cellDoubleClicked, this, [this] { scoreSelected(); });
 }
 
 void TFrmpg::FormShow()
 {
     asg->setColCount(6);
-    const bool posts = kind() == QLatin1String("1");
+    const bool posts = kindOf(kind()) == Kind::Posts;
     const QStringList headers = posts ? QStringList{"岗位评估项目", "被评估的岗位", "", "状态"}
                                       : QStringList{"胜任力测评项目", "被测评的人员", "", "状态"};
     for (int col = 0; col < headers.size(); ++col)
@@ -55,22 +58,24 @@ void TFrmpg::refresh()
 {
     const QString which = kind();
     const QString user = Public_s::Trimmed(LoginState::cur_userid);
-    ScoState::task_list.clear();
-    ScoState::task_obj_list.clear();
+    // The load's own answer: one that fails shows nothing, never the lists
+    // before it.
+    auto lists = std::make_shared<TaskLists>();
     startLoad(
-        [which, user] {
-            ScoState::task_list = Isco::Get_sco_Bydata(which, user);
-            ScoState::task_obj_list = Isco::Get_pg_gw_Bydata(user, which);
+        [which, user, lists] {
+            lists->tasks = Isco::Get_sco_Bydata(which, user);
+            lists->objects = Isco::Get_pg_gw_Bydata(user, which);
         },
-        [this] { End_pg_asg(); });
+        [this, lists] { showTasks(*lists); });
 }
 
-void TFrmpg::End_pg_asg()
+void TFrmpg::showTasks(const TaskLists& lists)
 {
-    const int records = fillGrid(ScoState::task_list, 4, {1, -1, -1, 3, 0, 2});
-    const int stride = ScoState::objectStride(kind());
+    m_lists = lists;
+    const int records = fillGrid(lists.tasks, 4, {1, -1, -1, 3, 0, 2});
+    const int stride = TaskLists::objectStride(kindOf(kind()));
     QHash<QString, QStringList> names;
-    const QStringList& objects = ScoState::task_obj_list;
+    const QStringList& objects = lists.objects;
     for (int at = 0; at + stride <= objects.size(); at += stride)
         names[Public_s::Trimmed(objects[at])].append(objects[at + 1]);
     for (int row = 1; row <= records; ++row) {
@@ -93,7 +98,7 @@ bool TFrmpg::oneTaskChosen() const
     return oneRecordSelected();
 }
 
-void TFrmpg::ToolButton1Click()
+void TFrmpg::scoreSelected()
 {
     if (!oneTaskChosen() || Public_s::Trimmed(LoginState::cur_userid).isEmpty())
         return;
@@ -112,7 +117,7 @@ void TFrmpg::setState(const QString& projectId, const QString& state)
         asg->setCell(kStateColumn, row, state);
 }
 
-void TFrmpg::RzToolButton1Click()
+void TFrmpg::importResults()
 {
     if (!oneTaskChosen())
         return;

@@ -6,10 +6,21 @@
 
 #include "list_window.h"
 
+#include <QStringList>
+
 // The window's worker modes.
 namespace Tpg_Thread {
 enum Mode { Load = 0, Import = 2 };
 }
+
+// What the task list shows, as one load answered it.
+struct TaskLists {
+    QStringList tasks;   // project id, name, template id, state
+    QStringList objects; // project id, name, object id, duty, department [, department]
+
+    // Strings per object record: 5 for posts, 6 for persons.
+    static int objectStride(rw::client::Kind kind) { return kind == rw::client::Kind::Posts ? 5 : 6; }
+};
 
 class TFrmpg : public rw::client::ListWindow {
     Q_OBJECT
@@ -17,10 +28,17 @@ public:
     explicit TFrmpg(QWidget* parent = nullptr);
 
     void refresh() override;
-    void End_pg_asg();          // fills the grid from the task lists
+    void showTasks(const TaskLists& lists);
+    // The evaluated objects of the tasks shown, as the last load answered
+    // them; the scoring sheet takes its project's from here.
+    const QStringList& taskObjects() const { return m_lists.objects; }
 
-    void ToolButton1Click();    // 评估打分
-    void RzToolButton1Click();  // 选择一个项目导入
+    void scoreSelected(); // 评估打分
+    void importResults(); // 选择一个项目导入
+
+    // The same, under the form's own names.
+    void ToolButton1Click() { scoreSelected(); }
+    void RzToolButton1Click() { importResults(); }
 
     // The sheet reports a project its judge has finished.
     void setState(const QString& projectId, const QString& state);
@@ -39,4 +57,5 @@ private:
     // After an import: the project to choose again, and what it stored.
     QString m_selectAfterLoad;
     QString m_importNote;
+    TaskLists m_lists;
 };

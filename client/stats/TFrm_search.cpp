@@ -13,6 +13,7 @@
 #include "search_grid.h"
 #include "wait_panel.h"
 #include "widgets.h"
+#include "kind.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -25,6 +26,10 @@
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+using rw::client::Kind;
+using rw::client::kindOf;
+using rw::client::kindText;
 
 using rw::client::Messages;
 
@@ -157,8 +162,8 @@ TFrm_search::TFrm_search(QWidget* parent) : QWidget(parent)
         commandPanel->layout()->addWidget(button);
         return button;
     };
-    RzBitBtn1 = command("RzBitBtn1", QStringLiteral("查询"), &TFrm_search::RzBitBtn1Click);
-    RzBitBtn2 = command("RzBitBtn2", QStringLiteral("导出"), &TFrm_search::RzBitBtn2Click);
+    RzBitBtn1 = command("RzBitBtn1", QStringLiteral("查询"), &TFrm_search::runQuery);
+    RzBitBtn2 = command("RzBitBtn2", QStringLiteral("导出"), &TFrm_search::exportResults);
     criteria->addWidget(commandPanel);
     criteria->addStretch(1);
     layout->addLayout(criteria);
@@ -206,6 +211,11 @@ QString TFrm_search::kind() const
     return Public_s::Trimmed(Edit2->text());
 }
 
+void TFrm_search::setKind(Kind kind)
+{
+    Edit2->setText(kindText(kind));
+}
+
 int TFrm_search::view() const
 {
     if (RzRadioButton4->isChecked())
@@ -222,7 +232,7 @@ QString TFrm_search::selectionCaption() const
 {
     if (view() == 1)
         return QStringLiteral("选择评委人员");
-    return kind() == QLatin1String("1") ? QStringLiteral("被评估的岗位") : QStringLiteral("被测评的人员");
+    return kindOf(kind()) == Kind::Posts ? QStringLiteral("被评估的岗位") : QStringLiteral("被测评的人员");
 }
 
 QString TFrm_search::projectId() const
@@ -232,7 +242,7 @@ QString TFrm_search::projectId() const
 
 QString TFrm_search::resultTitle() const
 {
-    return (kind() == QLatin1String("1") ? QStringLiteral("岗位评估项目：") : QStringLiteral("胜任力测评项目：")) +
+    return (kindOf(kind()) == Kind::Posts ? QStringLiteral("岗位评估项目：") : QStringLiteral("胜任力测评项目：")) +
            RzComboBox1->currentText();
 }
 
@@ -242,7 +252,7 @@ void TFrm_search::showEvent(QShowEvent* event)
     if (m_shown)
         return;
     m_shown = true;
-    const bool posts = kind() == QLatin1String("1");
+    const bool posts = kindOf(kind()) == Kind::Posts;
     if (!posts) {
         RzRadioButton1->setText(QStringLiteral("被测评人员查询"));
         Label1->setText(QStringLiteral("被测评的人员"));
@@ -265,7 +275,7 @@ void TFrm_search::showEvent(QShowEvent* event)
 bool TFrm_search::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == RzEdit1 && event->type() == QEvent::MouseButtonRelease && isEnabled())
-        RzEdit1Click();
+        chooseSelection();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -303,7 +313,7 @@ void TFrm_search::viewChanged()
     }
 }
 
-void TFrm_search::RzEdit1Click()
+void TFrm_search::chooseSelection()
 {
     if (RzComboBox1->currentIndex() <= 0 || view() >= 2)
         return;
@@ -313,7 +323,7 @@ void TFrm_search::RzEdit1Click()
     dialog->open();
 }
 
-void TFrm_search::RzBitBtn1Click()
+void TFrm_search::runQuery()
 {
     const int chosen = view();
     if (RzComboBox1->currentIndex() <= 0) {
@@ -324,7 +334,7 @@ void TFrm_search::RzBitBtn1Click()
     if (chosen < 2 && Public_s::Trimmed(Edit1->text()).isEmpty()) {
         QString text = QStringLiteral("请选择评委！");
         if (chosen == 0)
-            text = kind() == QLatin1String("1") ? QStringLiteral("请选择被评估的岗位！")
+            text = kindOf(kind()) == Kind::Posts ? QStringLiteral("请选择被评估的岗位！")
                                                 : QStringLiteral("请选择被测评的人员！");
         Messages::info(text, kSystem);
         RzEdit1->setFocus();
@@ -392,7 +402,7 @@ void TFrm_search::runStep(int mode, std::function<void()> work, std::function<vo
 void TFrm_search::queried(const std::shared_ptr<SearchLists>& lists, int queryView, int queryRule)
 {
     m_lists = lists;
-    const bool posts = kind() == QLatin1String("1");
+    const bool posts = kindOf(kind()) == Kind::Posts;
     auto restore = [this] {
         setEnabled(true);
         m_wait->hide();
@@ -447,7 +457,7 @@ void TFrm_search::queried(const std::shared_ptr<SearchLists>& lists, int queryVi
     restore();
 }
 
-void TFrm_search::RzBitBtn2Click()
+void TFrm_search::exportResults()
 {
     const bool analysed = view() == 3;
     if (!resultArea->isVisible() || (!analysed && Public_s::Trimmed(asg1->cell(0, 1)).isEmpty()))
@@ -455,7 +465,7 @@ void TFrm_search::RzBitBtn2Click()
     const QString viewName = analysed      ? QStringLiteral("评估分析")
                              : view() == 2 ? QStringLiteral("综合汇总")
                              : view() == 1 ? QStringLiteral("评委明细")
-                             : kind() == QLatin1String("1") ? QStringLiteral("岗位明细")
+                             : kindOf(kind()) == Kind::Posts ? QStringLiteral("岗位明细")
                                                             : QStringLiteral("被测评人员明细");
     QString chosenFilter;
     QString file = Messages::saveFileName(this, QStringLiteral("导出"), kSaveXls + QStringLiteral(";;") + kSaveXlsx,

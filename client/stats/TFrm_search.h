@@ -5,6 +5,8 @@
 
 #include "search_lists.h"
 
+#include "kind.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -60,6 +62,7 @@ public:
     rw::client::Grid* asg1;
 
     QString kind() const;       // Edit2, trimmed
+    void setKind(rw::client::Kind kind); // by the opener, before the window shows
     int view() const;           // 0, 1, 2 or 3 after the chosen radio button
     int ruleTag() const;
     // What the last completed query gathered.
@@ -67,9 +70,14 @@ public:
 
     void viewChanged();         // any radio button
     void projectChanged();
-    void RzEdit1Click();        // opens the selection dialog
-    void RzBitBtn1Click();      // 查询
-    void RzBitBtn2Click();      // 导出
+    void chooseSelection(); // opens the selection dialog
+    void runQuery(); // 查询
+    void exportResults(); // 导出
+
+    // The same, under the form's own names.
+    void RzEdit1Click() { chooseSelection(); }
+    void RzBitBtn1Click() { runQuery(); }
+    void RzBitBtn2Click() { exportResults(); }
 
     // The selection dialog hands back names and ids.
     void takeSelection(const QString& names, const QString& ids);

@@ -2,6 +2,7 @@
 
 #include "Public_s.h"
 #include "grid.h"
+#include "stats/figures.h"
 
 #include <QHash>
 #include <QVector>
@@ -227,18 +228,17 @@ Outcome buildDetail(Grid* grid, const SearchLists& lists, int view, bool posts, 
                     grid->setCell(2, row, objects[at + 1]);
                 }
             }
-            __int128 total = 0;
+            rw::stats::JudgeTotal total;
             for (int e = 0; e < elements; ++e) {
                 const auto value = points.constFind(
                     key(judge, elems[e * kElementStride], elems[e * kElementStride + 1], object));
                 if (value == points.constEnd())
                     continue;
                 grid->setCell(first + e, row, *value);
-                if (const auto scaled = rw::stats::scaledDecimal(value->toStdString()))
-                    total += *scaled;
+                total.add(value->toStdString());
             }
-            if (total != 0)
-                grid->setCell(columns - 2, row, QString::fromStdString(rw::stats::decimalText(total)));
+            if (total.scaled() != 0)
+                grid->setCell(columns - 2, row, QString::fromStdString(total.text()));
             ++row;
         }
     }

@@ -9,7 +9,7 @@
 #include "messages.h"
 #include "request.h"
 #include "text_limits.h"
-#include "tpl_state.h"
+#include "template_rows.h"
 #include "wait_panel.h"
 #include "widgets.h"
 
@@ -27,6 +27,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+
 
 using rw::client::Messages;
 
@@ -128,10 +129,10 @@ TFrm_add_tpl::TFrm_add_tpl(TFrm_gw_emp_tpl* list) : RoundedDialog(list), m_list(
 
     auto* tools = new QHBoxLayout;
     const std::pair<const char*, void (TFrm_add_tpl::*)()> commands[] = {
-        {"载入指标", &TFrm_add_tpl::RzToolButton1Click},
-        {"末尾添加行", &TFrm_add_tpl::RzToolButton2Click},
-        {"行后添加行", &TFrm_add_tpl::RzToolButton3Click},
-        {"删除行", &TFrm_add_tpl::RzToolButton4Click},
+        {"载入指标", &TFrm_add_tpl::loadIndicators},
+        {"末尾添加行", &TFrm_add_tpl::appendRow},
+        {"行后添加行", &TFrm_add_tpl::insertRowAfter},
+        {"删除行", &TFrm_add_tpl::deleteRow},
     };
     int number = 1;
     for (const auto& [caption, handler] : commands) {
@@ -164,13 +165,13 @@ TFrm_add_tpl::TFrm_add_tpl(TFrm_gw_emp_tpl* list) : RoundedDialog(list), m_list(
 
     QHBoxLayout* buttons = buttonRow();
     connect(addButton(buttons, "RzGlyphStatus3", QStringLiteral("保存")), &QToolButton::clicked, this,
-            &TFrm_add_tpl::RzGlyphStatus3Click);
+            &TFrm_add_tpl::saveTemplate);
     // A changed copy under a new name, for a template that scores rest on.
     RzGlyphStatus4 = addButton(buttons, "RzGlyphStatus4", QStringLiteral("另存为"));
     connect(RzGlyphStatus4, &QToolButton::clicked, this, &TFrm_add_tpl::saveAsNew);
     RzGlyphStatus4->hide();
     connect(addButton(buttons, "RzGlyphStatus1", QStringLiteral("关闭")), &QToolButton::clicked, this,
-            &TFrm_add_tpl::RzGlyphStatus1Click);
+            &TFrm_add_tpl::closeEditor);
     outer->addLayout(buttons);
 
     ls_p = new rw::client::WaitPanel(this);
@@ -274,7 +275,7 @@ void TFrm_add_tpl::fillTemplate(int revision, const QStringList& items)
     // Record: name, dimension, id, element, element id, weight, level,
     // definition, points, summary.
     const TemplateRows::Layout columns = layout();
-    const int stride = TplState::kItemStride;
+    const int stride = TemplateRows::kItemStride;
     asg->setUpdatesEnabled(false);
     asg->setRowCount(2);
     asg->clearRow(1);
@@ -342,20 +343,20 @@ void TFrm_add_tpl::pressEnter()
         asg->setCurrentCell(row - asg->fixedRows(), col + 1);
 }
 
-void TFrm_add_tpl::RzToolButton1Click()
+void TFrm_add_tpl::loadIndicators()
 {
     auto* picker = new TFrm_load_kpi(this);
     picker->setAttribute(Qt::WA_DeleteOnClose);
     picker->open();
 }
 
-void TFrm_add_tpl::RzToolButton2Click()
+void TFrm_add_tpl::appendRow()
 {
     const int row = asg->addRow();
     asg->setCurrentCell(row - asg->fixedRows(), 1);
 }
 
-void TFrm_add_tpl::RzToolButton3Click()
+void TFrm_add_tpl::insertRowAfter()
 {
     const int current = asg->currentRowNumber();
     const int row = asg->addRow();
@@ -364,7 +365,7 @@ void TFrm_add_tpl::RzToolButton3Click()
     asg->setCurrentCell((current >= 1 ? current + 1 : row) - asg->fixedRows(), 1);
 }
 
-void TFrm_add_tpl::RzToolButton4Click()
+void TFrm_add_tpl::deleteRow()
 {
     TemplateRows::removeSelectedRows(asg);
 }
@@ -447,7 +448,7 @@ bool TFrm_add_tpl::rowsAreSound()
     return true;
 }
 
-void TFrm_add_tpl::RzGlyphStatus3Click()
+void TFrm_add_tpl::saveTemplate()
 {
     startSave(false);
 }
@@ -489,28 +490,28 @@ void TFrm_add_tpl::checkName()
     const QString name = Public_s::Trimmed(RzEdit1->text());
     const QString id = savedId();
     const QString which = kind();
-    // An aborted check leaves no earlier answer behind to act on.
-    TplState::check_tpl_ret = -1;
+    // The check's own answer: an aborted one leaves nothing to act on.
+    auto answer = std::make_shared<int>(-1);
     setEnabled(false);
     ls_p->raise();
     ls_p->show();
     rw::client::Request(this, Tadd_tpl_Thread::CheckName)
-        .run([name, id, which] { TplState::check_tpl_ret = Itpl::Check_tplname(name, id, which); })
-        .then([this](int done) {
+        .run([name, id, which, answer] { *answer = Itpl::Check_tplname(name, id, which); })
+        .then([this, answer](int done) {
             emit requestDone(done);
-            nameChecked();
+            nameChecked(*answer);
         })
         .start();
 }
 
-void TFrm_add_tpl::nameChecked()
+void TFrm_add_tpl::nameChecked(int answer)
 {
-    if (TplState::check_tpl_ret == 1) {
+    if (answer == 1) {
         save();
         return;
     }
     stopWaiting();
-    if (TplState::check_tpl_ret == 0) {
+    if (answer == 0) {
         refuse(QStringLiteral("模板已经存在！"));
         RzEdit1->setFocus();
     }
@@ -523,21 +524,20 @@ void TFrm_add_tpl::save()
     const QString which = kind();
     const int revision = m_revision;
     auto grid = std::make_shared<rw::client::GridSnapshot>(asg->snapshot());
-    TplState::add_tpl_ret = -1;
+    auto answer = std::make_shared<int>(-1);
     rw::client::Request(this, Tadd_tpl_Thread::Save)
-        .run([name, id, which, grid, revision] {
-            TplState::add_tpl_ret = Itpl::I_add_tpl_rev(name, id, which, *grid, revision);
+        .run([name, id, which, grid, revision, answer] {
+            *answer = Itpl::I_add_tpl_rev(name, id, which, *grid, revision);
         })
-        .then([this](int done) {
-            saved();
+        .then([this, answer](int done) {
+            saved(*answer);
             emit requestDone(done);
         })
         .start();
 }
 
-void TFrm_add_tpl::saved()
+void TFrm_add_tpl::saved(int answer)
 {
-    const int answer = TplState::add_tpl_ret;
     if (answer == 1) {
         if (m_list)
             m_list->refresh();
@@ -565,7 +565,7 @@ void TFrm_add_tpl::stopWaiting()
     ls_p->hide();
 }
 
-void TFrm_add_tpl::RzGlyphStatus1Click()
+void TFrm_add_tpl::closeEditor()
 {
     reject();
 }

@@ -31,13 +31,21 @@ public:
     void prepareAdd(const QString& kind);
     void prepareEdit(const QString& kind, const QString& name, const QString& id);
 
-    void RzToolButton1Click(); // 载入指标
-    void RzToolButton2Click(); // 末尾添加行
-    void RzToolButton3Click(); // 行后添加行
-    void RzToolButton4Click(); // 删除行
-    void RzGlyphStatus3Click(); // 保存
+    void loadIndicators(); // 载入指标
+    void appendRow(); // 末尾添加行
+    void insertRowAfter(); // 行后添加行
+    void deleteRow(); // 删除行
+    void saveTemplate(); // 保存
     void saveAsNew();           // 另存为: a copy under a new name
-    void RzGlyphStatus1Click(); // 关闭
+    void closeEditor(); // 关闭
+
+    // The same, under the form's own names.
+    void RzToolButton1Click() { loadIndicators(); }
+    void RzToolButton2Click() { appendRow(); }
+    void RzToolButton3Click() { insertRowAfter(); }
+    void RzToolButton4Click() { deleteRow(); }
+    void RzGlyphStatus3Click() { saveTemplate(); }
+    void RzGlyphStatus1Click() { closeEditor(); }
 
     QLineEdit* txta;    // "add" or "edit"
     QLineEdit* Edit1;   // kind
@@ -67,9 +75,9 @@ private:
     void startSave(bool asNew);
     QString savedId() const;
     void checkName();
-    void nameChecked();
+    void nameChecked(int answer); // 1 the name is free, 0 taken
     void save();
-    void saved();
+    void saved(int answer);       // what the library said of the save
     void stopWaiting();
     void refuse(const QString& text);
     void pressEnter();

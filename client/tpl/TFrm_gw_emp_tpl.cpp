@@ -6,7 +6,7 @@
 #include "TFrm_s_tpl.h"
 #include "grid.h"
 #include "messages.h"
-#include "tpl_state.h"
+#include "template_rows.h"
 
 #include <QHash>
 #include <QLineEdit>
@@ -23,15 +23,18 @@ constexpr int kTextWidth = 300;
 TFrm_gw_emp_tpl::TFrm_gw_emp_tpl(QWidget* parent) : ListWindow(QStringLiteral("Frm_gw_emp_tpl"), parent)
 {
     addCommands({
-        {QStringLiteral("增加"), [this] { ToolButton1Click(); }},
-        {QStringLiteral("修改"), [this] { ToolButton2Click(); }},
-        {QStringLiteral("删除"), [this] { ToolButton3Click(); }},
-        {QStringLiteral("刷新"), [this] { ToolButton4Click(); }},
-        {QStringLiteral("查询"), [this] { ToolButton5Click(); }},
+        {QStringLiteral("增加"), [this] { addTemplate(); }},
+        {QStringLiteral("修改"), [this] { editSelected(); }},
+        {QStringLiteral("删除"), [this] { deleteSelected(); }},
+        {QStringLiteral("刷新"), [this] { reload(); }},
+        {QStringLiteral("查询"), [this] { searchTemplates(); }},
     });
-    connect(asg, &QTableWidget::cellDoubleClicked, this, [this] { ToolButton2Click(); });
-    TplState::tpl_list.clear();
-    TplState::tpl_item_list.clear();
+    connect(asg, &QTableWidget::cellDoubleClicked, this, [this] { editSelected(); });
+}
+
+TemplateLists TemplateLists::load(const QString& name, const QString& kind)
+{
+    return {Itpl::Get_tpl_Bydata(name, kind), Itpl::Get_tpl_Bydata1(QString(), kind)};
 }
 
 void TFrm_gw_emp_tpl::FormShow()
@@ -55,23 +58,19 @@ void TFrm_gw_emp_tpl::setColumnWidths()
 void TFrm_gw_emp_tpl::refresh()
 {
     const QString which = kind();
-    // A load that fails shows nothing, never the lists before it.
-    TplState::tpl_list.clear();
-    TplState::tpl_item_list.clear();
-    startLoad(
-        [which] {
-            TplState::tpl_list = Itpl::Get_tpl_Bydata(QString(), which);
-            TplState::tpl_item_list = Itpl::Get_tpl_Bydata1(QString(), which);
-        },
-        [this] { End_tpl_asg(); });
+    // The load's own answer: one that fails shows nothing, never the lists
+    // before it.
+    auto lists = std::make_shared<TemplateLists>();
+    startLoad([which, lists] { *lists = TemplateLists::load(QString(), which); },
+              [this, lists] { showTemplates(*lists); });
 }
 
-void TFrm_gw_emp_tpl::End_tpl_asg()
+void TFrm_gw_emp_tpl::showTemplates(const TemplateLists& lists)
 {
-    const int records = fillGrid(TplState::tpl_list, 2, {0, -1, -1, 1});
+    const int records = fillGrid(lists.templates, 2, {0, -1, -1, 1});
     // The item records of each template, by its id (record field 2).
-    const QStringList& items = TplState::tpl_item_list;
-    const int stride = TplState::kItemStride;
+    const QStringList& items = lists.items;
+    const int stride = TemplateRows::kItemStride;
     QHash<QString, QList<int>> itemsOf;
     for (int at = 0; at + stride <= items.size(); at += stride)
         itemsOf[Public_s::Trimmed(items[at + 2])].append(at);
@@ -97,7 +96,7 @@ void TFrm_gw_emp_tpl::End_tpl_asg()
     finishFill(records);
 }
 
-void TFrm_gw_emp_tpl::ToolButton1Click()
+void TFrm_gw_emp_tpl::addTemplate()
 {
     auto* editor = new TFrm_add_tpl(this);
     editor->setAttribute(Qt::WA_DeleteOnClose);
@@ -105,7 +104,7 @@ void TFrm_gw_emp_tpl::ToolButton1Click()
     editor->open();
 }
 
-void TFrm_gw_emp_tpl::ToolButton2Click()
+void TFrm_gw_emp_tpl::editSelected()
 {
     if (!oneRecordSelected())
         return;
@@ -116,7 +115,7 @@ void TFrm_gw_emp_tpl::ToolButton2Click()
     editor->open();
 }
 
-void TFrm_gw_emp_tpl::ToolButton3Click()
+void TFrm_gw_emp_tpl::deleteSelected()
 {
     auto inUse = std::make_shared<std::atomic<bool>>(false);
     deleteSelectedRows(
@@ -134,12 +133,12 @@ void TFrm_gw_emp_tpl::ToolButton3Click()
         });
 }
 
-void TFrm_gw_emp_tpl::ToolButton4Click()
+void TFrm_gw_emp_tpl::reload()
 {
     refresh();
 }
 
-void TFrm_gw_emp_tpl::ToolButton5Click()
+void TFrm_gw_emp_tpl::searchTemplates()
 {
     auto* search = new TFrm_s_tpl(this);
     search->setAttribute(Qt::WA_DeleteOnClose);

@@ -5,10 +5,22 @@
 
 #include "list_window.h"
 
+#include <QStringList>
+
 // The window's worker modes.
 namespace Ttpl_Thread {
 using namespace rw::client::ListRequest;
 }
+
+// What the template list shows, as one load or search answered it.
+struct TemplateLists {
+    QStringList templates; // name, id
+    QStringList items;     // item records of the kind's templates (TemplateRows::kItemStride each)
+
+    // The templates of the kind whose name holds the text (all for an
+    // empty one), with the items of all the kind's templates.
+    static TemplateLists load(const QString& name, const QString& kind);
+};
 
 class TFrm_gw_emp_tpl : public rw::client::ListWindow {
     Q_OBJECT
@@ -16,13 +28,20 @@ public:
     explicit TFrm_gw_emp_tpl(QWidget* parent = nullptr);
 
     void refresh() override;    // reloads both lists and fills the grid
-    void End_tpl_asg();         // fills the grid from tpl_list and tpl_item_list
+    void showTemplates(const TemplateLists& lists);
 
-    void ToolButton1Click();    // 增加
-    void ToolButton2Click();    // 修改
-    void ToolButton3Click();    // 删除
-    void ToolButton4Click();    // 刷新
-    void ToolButton5Click();    // 查询
+    void addTemplate(); // 增加
+    void editSelected(); // 修改
+    void deleteSelected(); // 删除
+    void reload(); // 刷新
+    void searchTemplates(); // 查询
+
+    // The same, under the form's own names.
+    void ToolButton1Click() { addTemplate(); }
+    void ToolButton2Click() { editSelected(); }
+    void ToolButton3Click() { deleteSelected(); }
+    void ToolButton4Click() { reload(); }
+    void ToolButton5Click() { searchTemplates(); }
 
 protected:
     void FormShow() override;

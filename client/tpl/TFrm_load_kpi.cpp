@@ -119,16 +119,16 @@ TFrm_load_kpi::TFrm_load_kpi(TFrm_add_tpl* editor) : RoundedDialog(editor), m_ed
 
     QHBoxLayout* buttons = buttonRow();
     connect(addButton(buttons, "RzGlyphStatus3", QStringLiteral("完成")), &QToolButton::clicked, this,
-            &TFrm_load_kpi::RzGlyphStatus3Click);
+            &TFrm_load_kpi::finishLoading);
     connect(addButton(buttons, "RzGlyphStatus1", QStringLiteral("关闭")), &QToolButton::clicked, this,
-            &TFrm_load_kpi::RzGlyphStatus1Click);
+            &TFrm_load_kpi::closeDialog);
     outer->addLayout(buttons);
 
-    connect(Image1, &rw::client::ClickLabel::clicked, this, &TFrm_load_kpi::Image1Click);
-    connect(Image2, &rw::client::ClickLabel::clicked, this, &TFrm_load_kpi::Image2Click);
-    connect(removeRows, &QToolButton::clicked, this, &TFrm_load_kpi::RzToolButton1Click);
-    connect(RzListBox1, &QListWidget::itemClicked, this, [this] { RzListBox1Click(); });
-    connect(RzListBox2, &QListWidget::itemClicked, this, [this] { RzListBox2Click(); });
+    connect(Image1, &rw::client::ClickLabel::clicked, this, &TFrm_load_kpi::toggleFilterStrip);
+    connect(Image2, &rw::client::ClickLabel::clicked, this, &TFrm_load_kpi::copyChosenDown);
+    connect(removeRows, &QToolButton::clicked, this, &TFrm_load_kpi::deleteSelectedRows);
+    connect(RzListBox1, &QListWidget::itemClicked, this, [this] { dimensionChosen(); });
+    connect(RzListBox2, &QListWidget::itemClicked, this, [this] { elementChosen(); });
 
     setUpGrid(asg1);
     setUpGrid(asg2);
@@ -259,7 +259,7 @@ void TFrm_load_kpi::fillDimensions(const QStringList& pairs)
         item->setData(Qt::UserRole, Public_s::Trimmed(pairs[at]));
     }
     RzListBox1->setCurrentRow(0);
-    RzListBox1Click();
+    dimensionChosen();
 }
 
 void TFrm_load_kpi::fillElements(const QStringList& pairs)
@@ -272,10 +272,10 @@ void TFrm_load_kpi::fillElements(const QStringList& pairs)
         item->setData(Qt::UserRole, Public_s::Trimmed(pairs[at]));
     }
     RzListBox2->setCurrentRow(0);
-    RzListBox2Click();
+    elementChosen();
 }
 
-void TFrm_load_kpi::Image1Click()
+void TFrm_load_kpi::toggleFilterStrip()
 {
     m_expanded = !m_expanded;
     m_strip->setFixedWidth(m_expanded ? kExpanded : kCollapsed);
@@ -290,14 +290,14 @@ void TFrm_load_kpi::Image1Click()
         loadIndicators(QString());
 }
 
-void TFrm_load_kpi::RzListBox1Click()
+void TFrm_load_kpi::dimensionChosen()
 {
     if (RzListBox1->count() == 0 || !RzListBox1->currentItem())
         return;
     loadPairs(Tload_kpi_Thread::Elements, 1, RzListBox1->currentItem()->data(Qt::UserRole).toString());
 }
 
-void TFrm_load_kpi::RzListBox2Click()
+void TFrm_load_kpi::elementChosen()
 {
     if (RzListBox2->count() == 0 || !RzListBox2->currentItem())
         return;
@@ -333,17 +333,17 @@ bool TFrm_load_kpi::eventFilter(QObject* watched, QEvent* event)
     return RoundedDialog::eventFilter(watched, event);
 }
 
-void TFrm_load_kpi::Image2Click()
+void TFrm_load_kpi::copyChosenDown()
 {
     copyChosen();
 }
 
-void TFrm_load_kpi::RzToolButton1Click()
+void TFrm_load_kpi::deleteSelectedRows()
 {
     TemplateRows::removeSelectedRows(asg2);
 }
 
-void TFrm_load_kpi::RzGlyphStatus3Click()
+void TFrm_load_kpi::finishLoading()
 {
     if (m_editor) {
         rw::client::Grid* target = m_editor->asg;
@@ -358,7 +358,7 @@ void TFrm_load_kpi::RzGlyphStatus3Click()
     accept();
 }
 
-void TFrm_load_kpi::RzGlyphStatus1Click()
+void TFrm_load_kpi::closeDialog()
 {
     reject();
 }

@@ -38,13 +38,22 @@ public:
     QRadioButton* RzRadioButton1; // 覆盖
     QRadioButton* RzRadioButton2; // 追加
 
-    void Image1Click();         // expand or collapse the filter strip
-    void RzListBox1Click();     // a dimension chosen
-    void RzListBox2Click();     // an element chosen
-    void Image2Click();         // the arrow: chosen upper rows down
-    void RzToolButton1Click();  // 删除行
-    void RzGlyphStatus3Click(); // 完成
-    void RzGlyphStatus1Click(); // 关闭
+    void toggleFilterStrip(); // expand or collapse the filter strip
+    void dimensionChosen(); // a dimension chosen
+    void elementChosen(); // an element chosen
+    void copyChosenDown(); // the arrow: chosen upper rows down
+    void deleteSelectedRows(); // 删除行
+    void finishLoading(); // 完成
+    void closeDialog(); // 关闭
+
+    // The same, under the form's own names.
+    void Image1Click() { toggleFilterStrip(); }
+    void RzListBox1Click() { dimensionChosen(); }
+    void RzListBox2Click() { elementChosen(); }
+    void Image2Click() { copyChosenDown(); }
+    void RzToolButton1Click() { deleteSelectedRows(); }
+    void RzGlyphStatus3Click() { finishLoading(); }
+    void RzGlyphStatus1Click() { closeDialog(); }
 
     bool filterExpanded() const { return m_expanded; }
 

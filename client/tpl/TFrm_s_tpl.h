@@ -19,7 +19,7 @@ public:
 
     QLineEdit* RzEdit1; // the name text
 
-    void RzGlyphStatus3Click() override; // 查询
+    void search() override; // 查询
 
 private:
     QPointer<TFrm_gw_emp_tpl> m_list;

@@ -2,8 +2,13 @@
 
 #include "Public_s.h"
 #include "grid.h"
+#include "kind.h"
 
 #include <algorithm>
+
+using rw::client::Kind;
+using rw::client::kindOf;
+using rw::client::kindText;
 
 namespace TemplateRows {
 
@@ -12,7 +17,7 @@ using rw::client::Grid;
 Layout Layout::of(const QString& kind)
 {
     Layout layout;
-    if (Public_s::Trimmed(kind) == QLatin1String("2")) {
+    if (kindOf(kind) == Kind::Persons) {
         layout.competency = true;
         layout.summary = 3;
         layout.weight = 4;

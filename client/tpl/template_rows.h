@@ -13,6 +13,11 @@ class Grid;
 
 namespace TemplateRows {
 
+// Strings per item record the library answers: template name, dimension,
+// template id, element, element id, weight, level, definition, points,
+// summary.
+inline constexpr int kItemStride = 10;
+
 struct Layout {
     bool competency = false;
     int dimension = 1, element = 2;

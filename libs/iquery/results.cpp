@@ -1,6 +1,7 @@
 #include "results.h"
 
 #include "sheet/reader.h"
+#include "stats/figures.h"
 
 #include <map>
 
@@ -117,17 +118,33 @@ FlatList totals(Connection& db, Id project, int kind)
     FlatList out;
     if (!projectOfKind(db, project, kind))
         return out;
-    // Derived from the choices, so that they always agree with the details.
-    auto q = db.prepare("SELECT s.empid, s.objid, SUM(i.dz) AS total FROM sco s INNER JOIN tpl_item i ON i.id = s.itemid"
+    // Derived from the choices, so that they always agree with the details,
+    // and added by the one rule for a judge's total.
+    auto q = db.prepare("SELECT s.empid, s.objid, i.dz FROM sco s INNER JOIN tpl_item i ON i.id = s.itemid"
                         " INNER JOIN prj_judge j ON j.prjid = s.prjid AND j.objid = s.objid AND j.empid = s.empid"
                         " INNER JOIN prj_obj o ON o.prjid = s.prjid AND o.objid = s.objid"
-                        " WHERE s.prjid = ? GROUP BY s.empid, s.objid, o.px, j.px ORDER BY o.px, j.px");
+                        " WHERE s.prjid = ? ORDER BY o.px, s.objid, j.px, s.empid");
     q->bindAll(project);
+    std::string judge, object;
+    stats::JudgeTotal total;
+    const auto flush = [&] {
+        if (total.empty())
+            return;
+        out.push_back(judge);
+        out.push_back(object);
+        out.push_back(total.text());
+        total = {};
+    };
     while (q->step()) {
-        out.push_back(q->text(0));
-        out.push_back(q->text(1));
-        out.push_back(q->text(2));
+        std::string nextJudge = q->text(0), nextObject = q->text(1);
+        if (nextJudge != judge || nextObject != object) {
+            flush();
+            judge = std::move(nextJudge);
+            object = std::move(nextObject);
+        }
+        total.add(q->text(2));
     }
+    flush();
     return out;
 }
 

@@ -1,5 +1,6 @@
 #include "assignments.h"
 
+#include "stats/figures.h"
 #include "util/text.h"
 
 #include <set>
@@ -54,7 +55,7 @@ std::optional<std::vector<Assignment>> parseAssignments(const std::vector<std::s
             return std::nullopt;
         assignment.object = *object;
         const std::string judges = trimmed(entry.substr(equals + 1));
-        std::int64_t total = 0;
+        std::vector<int> weights;
         if (judges != "0") {
             std::set<Id> seen;
             for (const std::string& judgeEntry : pieces(judges, ',')) {
@@ -62,14 +63,14 @@ std::optional<std::vector<Assignment>> parseAssignments(const std::vector<std::s
                 if (parts.size() != 3)
                     return std::nullopt;
                 const auto judge = wholeId(parts[1]);
-                const auto weight = parseDigits(parts[2], 100);
+                const auto weight = stats::judgeWeight(parts[2]);
                 if (!judge || !weight || !seen.insert(*judge).second)
                     return std::nullopt;
                 assignment.judges.push_back({*judge, *weight});
-                total += *weight;
+                weights.push_back(*weight);
             }
         }
-        if (assignment.judges.empty() || total != 100)
+        if (assignment.judges.empty() || !stats::weightsComplete(weights))
             return std::nullopt;
         out.push_back(std::move(assignment));
     }

@@ -3,6 +3,7 @@
 #include "result_file.h"
 #include "scores.h"
 #include "sheet/list_sheet.h"
+#include "stats/figures.h"
 #include "sheet/reader.h"
 #include "util/text.h"
 
@@ -102,7 +103,7 @@ bool exportResults(db::Connection& db, const ExportRequest& r)
         if (!id)
             return false;
         objectIds.push_back(*id);
-        double total = 0;
+        stats::JudgeTotal total;
         const size_t first = file.lines.size();
         for (size_t e = 0; e + 4 <= r.elements.size(); e += 4) {
             const std::string element = trimmed(r.elements[e + 1]);
@@ -122,11 +123,11 @@ bool exportResults(db::Connection& db, const ExportRequest& r)
             line.objectId = object;
             line.elementId = element;
             line.levelId = choice->second;
-            total += std::strtod(line.points.c_str(), nullptr);
+            total.add(line.points);
             file.lines.push_back(std::move(line));
         }
         if (file.lines.size() > first)
-            file.lines[first].total = sheet::numberText(total);
+            file.lines[first].total = total.text();
     }
     if (file.lines.empty())
         return false;

@@ -8,7 +8,6 @@
 #include "client_support.h"
 #include "grid.h"
 #include "kpi_api.h"
-#include "kpi_state.h"
 #include "login_state.h"
 #include "messages.h"
 #include "python_tools.h"

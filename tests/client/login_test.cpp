@@ -438,7 +438,8 @@ private slots:
         Messages::setNextAnswers({true});
         dialog->RzGlyphStatus3Click();
         QTRY_VERIFY(!shell->restricted());
-        QVERIFY(shell->findChild<QWidget*>("navigation")->isEnabled());
+        // The first window's load holds the shell for a moment.
+        QTRY_VERIFY(shell->findChild<QWidget*>("navigation")->isEnabled());
         QTRY_VERIFY(shell->dockedWindow());
         QTRY_COMPARE(rw::client::Worker::running(), 0);
         delete alive.data();

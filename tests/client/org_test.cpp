@@ -8,7 +8,6 @@
 #include "emp_api.h"
 #include "grid.h"
 #include "messages.h"
-#include "org_state.h"
 #include "prj_api.h"
 #include "python_tools.h"
 #include "tpl_api.h"
