@@ -109,7 +109,14 @@ void ListWindow::addCommands(const std::vector<Command>& commands)
         button->setFont(look::songti(12));
         connect(button, &QToolButton::clicked, this, command.handler);
         tools->insertWidget(at++, button);
+        m_commands.push_back(command.handler);
     }
+}
+
+void ListWindow::runCommand(size_t index)
+{
+    if (index < m_commands.size())
+        m_commands[index]();
 }
 
 QString ListWindow::kind() const

@@ -46,6 +46,16 @@ public:
     QLineEdit* Edit1; // the kind, as text
     Grid* asg;
     QString kind() const; // Edit1, trimmed
+
+    // The toolbar's commands under the form's names: ToolButtonNClick()
+    // runs the Nth command, when the window has one.
+    void ToolButton1Click() { runCommand(0); }
+    void ToolButton2Click() { runCommand(1); }
+    void ToolButton3Click() { runCommand(2); }
+    void ToolButton4Click() { runCommand(3); }
+    void ToolButton5Click() { runCommand(4); }
+    void ToolButton6Click() { runCommand(5); }
+    void ToolButton7Click() { runCommand(6); }
     // What the window lists: the opener sets it before the window shows.
     void setKind(Kind kind);
 
@@ -123,7 +133,10 @@ protected:
     WaitPanel* ls_p;
 
 private:
+    void runCommand(size_t index);
+
     QWidget* m_toolbar;
+    std::vector<std::function<void()>> m_commands;
     bool m_shown = false;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;

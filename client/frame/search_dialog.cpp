@@ -29,12 +29,7 @@ SearchDialog::SearchDialog(QWidget* list, const QString& objectName, int height)
     outer->addLayout(m_fields);
     outer->addStretch(1);
 
-    QHBoxLayout* buttons = buttonRow();
-    connect(addButton(buttons, "RzGlyphStatus3", QStringLiteral("查询")), &QToolButton::clicked, this,
-            [this] { search(); });
-    connect(addButton(buttons, "RzGlyphStatus1", QStringLiteral("关闭")), &QToolButton::clicked, this,
-            &SearchDialog::closeDialog);
-    outer->addLayout(buttons);
+    addConfirmAndClose(outer, QStringLiteral("查询"), [this] { search(); }, [this] { closeDialog(); });
     roundCorners(this);
 }
 

@@ -1,6 +1,7 @@
 #include "widgets.h"
 
 #include "look.h"
+#include "text_limits.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -60,6 +61,35 @@ QHBoxLayout* RoundedDialog::buttonRow()
     auto* row = new QHBoxLayout;
     row->addStretch(1);
     return row;
+}
+
+QGroupBox* RoundedDialog::addEditorGroup(QBoxLayout* outer, const QString& title, int stretch)
+{
+    auto* group = new QGroupBox(title, this);
+    group->setObjectName(QStringLiteral("RzGroupBox1"));
+    outer->addWidget(group, stretch);
+    return group;
+}
+
+QLineEdit* RoundedDialog::addNameRow(QWidget* group, QBoxLayout* rows, const QString& caption)
+{
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(caption, group));
+    auto* name = new QLineEdit(group);
+    name->setObjectName(QStringLiteral("RzEdit1"));
+    limitToName(name);
+    row->addWidget(name, 1);
+    rows->addLayout(row);
+    return name;
+}
+
+void RoundedDialog::addConfirmAndClose(QBoxLayout* outer, const QString& caption, std::function<void()> confirm,
+                                       std::function<void()> close)
+{
+    QHBoxLayout* row = buttonRow();
+    connect(addButton(row, "RzGlyphStatus3", caption), &QToolButton::clicked, this, std::move(confirm));
+    connect(addButton(row, "RzGlyphStatus1", QStringLiteral("关闭")), &QToolButton::clicked, this, std::move(close));
+    outer->addLayout(row);
 }
 
 QToolButton* RoundedDialog::addButton(QHBoxLayout* row, const char* name, const QString& caption)

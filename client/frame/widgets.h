@@ -3,7 +3,10 @@
 #pragma once
 
 #include <QDialog>
+#include <QGroupBox>
 #include <QLabel>
+
+#include <functional>
 
 class QBoxLayout;
 class QHBoxLayout;
@@ -42,6 +45,16 @@ protected:
     // field, and a red "(*)" for a required field.  Answers the row.
     QWidget* addFormRow(QWidget* parent, QBoxLayout* rows, const QString& caption, QWidget* field, bool required,
                         QLabel** label = nullptr, int labelWidth = 100);
+    // An editor's body: the group "RzGroupBox1" under this title, added to
+    // the outer layout with the given stretch.
+    QGroupBox* addEditorGroup(QBoxLayout* outer, const QString& title, int stretch = 0);
+    // The name row at the top of an editor: its caption and "RzEdit1",
+    // held to the name rule.
+    QLineEdit* addNameRow(QWidget* group, QBoxLayout* rows, const QString& caption);
+    // The bottom row: the confirming "RzGlyphStatus3" under its caption and
+    // "关闭" ("RzGlyphStatus1"), added to the outer layout.
+    void addConfirmAndClose(QBoxLayout* outer, const QString& caption, std::function<void()> confirm,
+                            std::function<void()> close);
 
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -42,8 +42,7 @@ TFrm_add_kpi::TFrm_add_kpi(TFrm_kpi* list) : RoundedDialog(list), m_list(list)
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(20, 16, 20, 14);
-    RzGroupBox1 = new QGroupBox(QStringLiteral("添加"), this);
-    RzGroupBox1->setObjectName(QStringLiteral("RzGroupBox1"));
+    RzGroupBox1 = addEditorGroup(outer, QStringLiteral("添加"), 1);
     auto* rows = new QVBoxLayout(RzGroupBox1);
     rows->setSpacing(6);
     auto line = [](const char* name) {
@@ -81,14 +80,8 @@ TFrm_add_kpi::TFrm_add_kpi(TFrm_kpi* list) : RoundedDialog(list), m_list(list)
     QWidget* definitionRow = addFormRow(RzGroupBox1, rows, QStringLiteral("分级定义说明 ："), RzMemo1, true);
     rows->setStretchFactor(definitionRow, 1);
     addFormRow(RzGroupBox1, rows, QStringLiteral("点       值 ："), RzEdit5, true);
-    outer->addWidget(RzGroupBox1, 1);
 
-    QHBoxLayout* buttons = buttonRow();
-    connect(addButton(buttons, "RzGlyphStatus3", QStringLiteral("保存")), &QToolButton::clicked, this,
-            &TFrm_add_kpi::saveIndicator);
-    connect(addButton(buttons, "RzGlyphStatus1", QStringLiteral("关闭")), &QToolButton::clicked, this,
-            &TFrm_add_kpi::closeEditor);
-    outer->addLayout(buttons);
+    addConfirmAndClose(outer, QStringLiteral("保存"), [this] { saveIndicator(); }, [this] { closeEditor(); });
 
     rw::client::roundCorners(this);
 }

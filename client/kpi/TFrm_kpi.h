@@ -29,15 +29,6 @@ public:
     void importIndicators(); // 导入
     void exportIndicators(); // 导出
 
-    // The same, under the form's own names.
-    void ToolButton1Click() { addIndicator(); }
-    void ToolButton2Click() { editSelected(); }
-    void ToolButton3Click() { deleteSelected(); }
-    void ToolButton4Click() { reload(); }
-    void ToolButton5Click() { searchIndicators(); }
-    void ToolButton6Click() { importIndicators(); }
-    void ToolButton7Click() { exportIndicators(); }
-
     int idColumn() const;       // 6 for kind "1", 7 for kind "2"
 
 protected:

@@ -48,8 +48,7 @@ TFrm_add_gw_emp::TFrm_add_gw_emp(TFrm_gw_emp* list) : RoundedDialog(list), m_lis
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(20, 16, 20, 14);
-    RzGroupBox1 = new QGroupBox(QStringLiteral("添加岗位"), this);
-    RzGroupBox1->setObjectName(QStringLiteral("RzGroupBox1"));
+    RzGroupBox1 = addEditorGroup(outer, QStringLiteral("添加岗位"), 1);
     auto* rows = new QVBoxLayout(RzGroupBox1);
     rows->setSpacing(6);
     auto addRow = [&](const QString& caption, QWidget* field, bool marked, QLabel** labelOut = nullptr) {
@@ -80,15 +79,9 @@ TFrm_add_gw_emp::TFrm_add_gw_emp(TFrm_gw_emp* list) : RoundedDialog(list), m_lis
     addRow(QStringLiteral("职 责 描 述 ："), RzMemo1, false, &Label6);
     Label3->setObjectName(QStringLiteral("Label3"));
     Label6->setObjectName(QStringLiteral("Label6"));
-    outer->addWidget(RzGroupBox1, 1);
     setStaffRows(false);
 
-    QHBoxLayout* buttons = buttonRow();
-    connect(addButton(buttons, "RzGlyphStatus3", QStringLiteral("保存")), &QToolButton::clicked, this,
-            &TFrm_add_gw_emp::saveRecord);
-    connect(addButton(buttons, "RzGlyphStatus1", QStringLiteral("关闭")), &QToolButton::clicked, this,
-            &TFrm_add_gw_emp::closeEditor);
-    outer->addLayout(buttons);
+    addConfirmAndClose(outer, QStringLiteral("保存"), [this] { saveRecord(); }, [this] { closeEditor(); });
 
     rw::client::roundCorners(this);
 }

@@ -37,15 +37,6 @@ public:
     void importRecords(); // 导入
     void exportRecords(); // 导出
 
-    // The same, under the form's own names.
-    void ToolButton1Click() { addRecord(); }
-    void ToolButton2Click() { editSelected(); }
-    void ToolButton3Click() { deleteSelected(); }
-    void ToolButton4Click() { reload(); }
-    void ToolButton5Click() { searchRecords(); }
-    void ToolButton6Click() { importRecords(); }
-    void ToolButton7Click() { exportRecords(); }
-
 protected:
     void FormShow() override;
     void setColumnWidths() override;

@@ -150,16 +150,9 @@ TFrm_add_prj::TFrm_add_prj(TFrmprj* list) : RoundedDialog(list), m_list(list)
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(16, 14, 16, 12);
-    RzGroupBox1 = new QGroupBox(QStringLiteral("添加"), this);
-    RzGroupBox1->setObjectName(QStringLiteral("RzGroupBox1"));
+    RzGroupBox1 = addEditorGroup(outer, QStringLiteral("添加"), 1);
     auto* inner = new QVBoxLayout(RzGroupBox1);
-    auto* nameRow = new QHBoxLayout;
-    nameRow->addWidget(new QLabel(QStringLiteral("项目名称："), RzGroupBox1));
-    RzEdit1 = new QLineEdit(RzGroupBox1);
-    RzEdit1->setObjectName(QStringLiteral("RzEdit1"));
-    rw::client::limitToName(RzEdit1);
-    nameRow->addWidget(RzEdit1, 1);
-    inner->addLayout(nameRow);
+    RzEdit1 = addNameRow(RzGroupBox1, inner, QStringLiteral("项目名称："));
 
     auto* panes = new QHBoxLayout;
     // Evaluated objects.
@@ -231,14 +224,8 @@ TFrm_add_prj::TFrm_add_prj(TFrmprj* list) : RoundedDialog(list), m_list(list)
     templateLayout->addLayout(templateRow, 1);
     panes->addWidget(templatePane, 1);
     inner->addLayout(panes, 1);
-    outer->addWidget(RzGroupBox1, 1);
 
-    QHBoxLayout* buttons = buttonRow();
-    connect(addButton(buttons, "RzGlyphStatus3", QStringLiteral("保存")), &QToolButton::clicked, this,
-            &TFrm_add_prj::saveProject);
-    connect(addButton(buttons, "RzGlyphStatus1", QStringLiteral("关闭")), &QToolButton::clicked, this,
-            &TFrm_add_prj::closeEditor);
-    outer->addLayout(buttons);
+    addConfirmAndClose(outer, QStringLiteral("保存"), [this] { saveProject(); }, [this] { closeEditor(); });
     rw::client::roundCorners(this);
 }
 
@@ -551,7 +538,7 @@ void TFrm_add_prj::selectOnly(const QString& object)
     showJudgesOfSelection();
 }
 
-bool TFrm_add_prj::check()
+bool TFrm_add_prj::checkBeforeSave()
 {
     auto refuse = [](const QString& text) { Messages::info(text, kSystem); };
     if (Public_s::Trimmed(RzEdit1->text()).isEmpty()) {
@@ -589,6 +576,8 @@ bool TFrm_add_prj::check()
         selectOnly(missing);
         return false;
     }
+    // The weight check: each judge's weight by the one rule, and an
+    // object's weights together 100 (stats/figures.h).
     const QString wrong = AssignList::firstWithWrongWeights(assign_list);
     if (!wrong.isEmpty()) {
         refuse(QStringLiteral("被评") + objectWord() + QStringLiteral("[") + nameOf(wrong) +
@@ -601,7 +590,7 @@ bool TFrm_add_prj::check()
 
 void TFrm_add_prj::saveProject()
 {
-    if (!check())
+    if (!checkBeforeSave())
         return;
     if (!Public_s::Msg_yes(QStringLiteral("确定要保存吗？"), kSystem))
         return;

@@ -95,7 +95,7 @@ private:
     void loaded(const LoadedProject& found);
     void fillPreview(const QStringList& records);
     void selectOnly(const QString& object);
-    bool check();
+    bool checkBeforeSave(); // names, template, judges, then the weight check
     // Saves; scoresToDrop names the judges of objects ("object id|judge id")
     // whose stored choices the administrator agreed may go.
     void save(const QStringList& scoresToDrop);

@@ -46,13 +46,6 @@ public:
     void reload(); // 刷新
     void searchProjects(); // 查询
 
-    // The same, under the form's own names.
-    void ToolButton1Click() { addProject(); }
-    void ToolButton2Click() { editSelected(); }
-    void ToolButton3Click() { deleteSelected(); }
-    void ToolButton4Click() { reload(); }
-    void ToolButton5Click() { searchProjects(); }
-
     static constexpr int kTemplateColumn = 3;
     static constexpr int kIdColumn = 4;
 

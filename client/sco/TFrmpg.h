@@ -37,7 +37,6 @@ public:
     void importResults(); // 选择一个项目导入
 
     // The same, under the form's own names.
-    void ToolButton1Click() { scoreSelected(); }
     void RzToolButton1Click() { importResults(); }
 
     // The sheet reports a project its judge has finished.

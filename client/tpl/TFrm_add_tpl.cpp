@@ -116,16 +116,9 @@ TFrm_add_tpl::TFrm_add_tpl(TFrm_gw_emp_tpl* list) : RoundedDialog(list), m_list(
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(16, 14, 16, 12);
-    RzGroupBox1 = new QGroupBox(QStringLiteral("添加"), this);
-    RzGroupBox1->setObjectName(QStringLiteral("RzGroupBox1"));
+    RzGroupBox1 = addEditorGroup(outer, QStringLiteral("添加"), 1);
     auto* inner = new QVBoxLayout(RzGroupBox1);
-    auto* nameRow = new QHBoxLayout;
-    nameRow->addWidget(new QLabel(QStringLiteral("模板名称："), RzGroupBox1));
-    RzEdit1 = new QLineEdit(RzGroupBox1);
-    RzEdit1->setObjectName(QStringLiteral("RzEdit1"));
-    rw::client::limitToName(RzEdit1);
-    nameRow->addWidget(RzEdit1, 1);
-    inner->addLayout(nameRow);
+    RzEdit1 = addNameRow(RzGroupBox1, inner, QStringLiteral("模板名称："));
 
     auto* tools = new QHBoxLayout;
     const std::pair<const char*, void (TFrm_add_tpl::*)()> commands[] = {
@@ -161,7 +154,6 @@ TFrm_add_tpl::TFrm_add_tpl(TFrm_gw_emp_tpl* list) : RoundedDialog(list), m_list(
     asg->installEventFilter(this);
     asg->viewport()->installEventFilter(this);
     inner->addWidget(asg, 1);
-    outer->addWidget(RzGroupBox1, 1);
 
     QHBoxLayout* buttons = buttonRow();
     connect(addButton(buttons, "RzGlyphStatus3", QStringLiteral("保存")), &QToolButton::clicked, this,

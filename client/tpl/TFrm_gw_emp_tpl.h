@@ -36,13 +36,6 @@ public:
     void reload(); // 刷新
     void searchTemplates(); // 查询
 
-    // The same, under the form's own names.
-    void ToolButton1Click() { addTemplate(); }
-    void ToolButton2Click() { editSelected(); }
-    void ToolButton3Click() { deleteSelected(); }
-    void ToolButton4Click() { reload(); }
-    void ToolButton5Click() { searchTemplates(); }
-
 protected:
     void FormShow() override;
     void setColumnWidths() override;

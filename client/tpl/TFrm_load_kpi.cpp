@@ -117,12 +117,7 @@ TFrm_load_kpi::TFrm_load_kpi(TFrm_add_tpl* editor) : RoundedDialog(editor), m_ed
     body->addLayout(grids, 1);
     outer->addLayout(body, 1);
 
-    QHBoxLayout* buttons = buttonRow();
-    connect(addButton(buttons, "RzGlyphStatus3", QStringLiteral("完成")), &QToolButton::clicked, this,
-            &TFrm_load_kpi::finishLoading);
-    connect(addButton(buttons, "RzGlyphStatus1", QStringLiteral("关闭")), &QToolButton::clicked, this,
-            &TFrm_load_kpi::closeDialog);
-    outer->addLayout(buttons);
+    addConfirmAndClose(outer, QStringLiteral("完成"), [this] { finishLoading(); }, [this] { closeDialog(); });
 
     connect(Image1, &rw::client::ClickLabel::clicked, this, &TFrm_load_kpi::toggleFilterStrip);
     connect(Image2, &rw::client::ClickLabel::clicked, this, &TFrm_load_kpi::copyChosenDown);

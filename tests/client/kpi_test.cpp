@@ -8,10 +8,11 @@
 #include "client_support.h"
 #include "grid.h"
 #include "kpi_api.h"
+#include "library_handles.h"
 #include "login_state.h"
 #include "messages.h"
-#include "python_tools.h"
 #include "program_paths.h"
+#include "python_tools.h"
 #include "request.h"
 
 #include <QComboBox>
@@ -30,20 +31,18 @@
 using rw::client::Messages;
 using Level = rwtest::KpiApi::Level;
 
-class KpiTest : public QObject {
+class KpiTest : public QObject, private rwtest::LibraryHandles {
     Q_OBJECT
 private slots:
     void initTestCase() { rwtest::setUpClient(); }
     void init()
     {
-        state = std::make_unique<rwtest::ClientTestState>();
-        kpi = std::make_unique<rwtest::KpiApi>();
+        openLibraries();
     }
     void cleanup()
     {
         shell.reset();
-        kpi.reset();
-        state.reset();
+        closeLibraries();
     }
 
     void theShellDocksBothLibraries()
@@ -359,8 +358,6 @@ private:
 
     static QString status(TFrm_kpi* list) { return list->findChild<QLabel*>("RzGlyphStatus1")->text(); }
 
-    std::unique_ptr<rwtest::ClientTestState> state;
-    std::unique_ptr<rwtest::KpiApi> kpi;
     std::unique_ptr<QWidget> shell;
 };
 

@@ -7,6 +7,7 @@
 #include "client_support.h"
 #include "emp_api.h"
 #include "grid.h"
+#include "library_handles.h"
 #include "messages.h"
 #include "prj_api.h"
 #include "python_tools.h"
@@ -28,20 +29,18 @@
 
 using rw::client::Messages;
 
-class OrgTest : public QObject {
+class OrgTest : public QObject, private rwtest::LibraryHandles {
     Q_OBJECT
 private slots:
     void initTestCase() { rwtest::setUpClient(); }
     void init()
     {
-        state = std::make_unique<rwtest::ClientTestState>();
-        emp = std::make_unique<rwtest::EmpApi>();
+        openLibraries();
     }
     void cleanup()
     {
         shell.reset();
-        emp.reset();
-        state.reset();
+        closeLibraries();
     }
 
     void postsLoadWithTheirColumns()
@@ -267,13 +266,11 @@ private slots:
     void postsAndStaffInAProjectStayAndAreNamed()
     {
         seed();
-        rwtest::TplApi tpl;
-        rwtest::PrjApi prj;
-        QCOMPARE(tpl.save("模板", "", "1", {{"维", "要素", "", "1000", "1", "低", "1", ""}}), 1);
+        QCOMPARE(tpl->save("模板", "", "1", {{"维", "要素", "", "1000", "1", "低", "1", ""}}), 1);
         const std::string head = emp->idsByName("1").at("主任");
         const std::string bing = emp->idsByName("2").at("丙");
         // 主任 is evaluated by 丙.
-        QCOMPARE(prj.save("年度评估", tpl.idOf("模板", "1"), "", "1", {head + "=丙|" + bing + "|100"}), 1);
+        QCOMPARE(prj->save("年度评估", tpl->idOf("模板", "1"), "", "1", {head + "=丙|" + bing + "|100"}), 1);
 
         TFrm_gw_emp* list = open("1");
         list->asg->selectRows({1, 2});
@@ -302,7 +299,7 @@ private slots:
         QTRY_COMPARE(staffDone.size(), 1);
         QCOMPARE(Messages::last().text, QString("以下人员/岗位已被评估项目使用，不能删除：\r\n丙（年度评估）"));
         QCOMPARE(people->asg->cell(3, judge), QString("丙"));
-        QCOMPARE(prj.judges("1").size(), size_t(5));
+        QCOMPARE(prj->judges("1").size(), size_t(5));
     }
 
     void editNeedsExactlyOneFilledRow()
@@ -427,8 +424,6 @@ private:
 
     static QString status(TFrm_gw_emp* list) { return list->findChild<QLabel*>("RzGlyphStatus1")->text(); }
 
-    std::unique_ptr<rwtest::ClientTestState> state;
-    std::unique_ptr<rwtest::EmpApi> emp;
     std::unique_ptr<QWidget> shell;
 };
 

@@ -10,6 +10,7 @@
 #include "db/driver.h"
 #include "emp_api.h"
 #include "grid.h"
+#include "library_handles.h"
 #include "login_state.h"
 #include "messages.h"
 #include "prj_api.h"
@@ -30,25 +31,19 @@
 
 using rw::client::Messages;
 
-class PrjTest : public QObject {
+class PrjTest : public QObject, private rwtest::LibraryHandles {
     Q_OBJECT
 private slots:
     void initTestCase() { rwtest::setUpClient(); }
     void init()
     {
-        state = std::make_unique<rwtest::ClientTestState>();
-        emp = std::make_unique<rwtest::EmpApi>();
-        tpl = std::make_unique<rwtest::TplApi>();
-        prj = std::make_unique<rwtest::PrjApi>();
+        openLibraries();
         seedOrganisation();
     }
     void cleanup()
     {
         shell.reset();
-        prj.reset();
-        tpl.reset();
-        emp.reset();
-        state.reset();
+        closeLibraries();
     }
 
     void theShellDocksBothProjectLists()
@@ -546,10 +541,6 @@ private:
     }
     static QString status(TFrmprj* list) { return list->findChild<QLabel*>("RzGlyphStatus1")->text(); }
 
-    std::unique_ptr<rwtest::ClientTestState> state;
-    std::unique_ptr<rwtest::EmpApi> emp;
-    std::unique_ptr<rwtest::TplApi> tpl;
-    std::unique_ptr<rwtest::PrjApi> prj;
     std::unique_ptr<QWidget> shell;
     std::map<QString, QString> post, person;
     std::string postTemplate, competencyTemplate;

@@ -7,6 +7,7 @@
 #include "db/driver.h"
 #include "emp_api.h"
 #include "grid.h"
+#include "library_handles.h"
 #include "login_state.h"
 #include "messages.h"
 #include "prj_api.h"
@@ -29,26 +30,18 @@
 
 using rw::client::Messages;
 
-class ScoTest : public QObject {
+class ScoTest : public QObject, private rwtest::LibraryHandles {
     Q_OBJECT
 private slots:
     void initTestCase() { rwtest::setUpClient(); }
     void init()
     {
-        state = std::make_unique<rwtest::ClientTestState>();
-        emp = std::make_unique<rwtest::EmpApi>();
-        tpl = std::make_unique<rwtest::TplApi>();
-        prj = std::make_unique<rwtest::PrjApi>();
-        sco = std::make_unique<rwtest::ScoApi>();
+        openLibraries();
     }
     void cleanup()
     {
         shell.reset();
-        sco.reset();
-        prj.reset();
-        tpl.reset();
-        emp.reset();
-        state.reset();
+        closeLibraries();
         LoginState::cur_userid.clear();
         LoginState::login_list.clear();
     }
@@ -468,11 +461,6 @@ private:
         QVERIFY(done.wait(5000));
     }
 
-    std::unique_ptr<rwtest::ClientTestState> state;
-    std::unique_ptr<rwtest::EmpApi> emp;
-    std::unique_ptr<rwtest::TplApi> tpl;
-    std::unique_ptr<rwtest::PrjApi> prj;
-    std::unique_ptr<rwtest::ScoApi> sco;
     std::unique_ptr<QWidget> shell;
     QPointer<TFrmpg> tasks;
     std::map<std::string, std::string> post, person, level;

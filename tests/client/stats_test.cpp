@@ -9,6 +9,7 @@
 #include "client_support.h"
 #include "emp_api.h"
 #include "grid.h"
+#include "library_handles.h"
 #include "messages.h"
 #include "prj_api.h"
 #include "python_tools.h"
@@ -65,17 +66,13 @@ QString q(const std::string& text)
 
 Q_DECLARE_METATYPE(CaseJudges)
 
-class StatsTest : public QObject {
+class StatsTest : public QObject, private rwtest::LibraryHandles {
     Q_OBJECT
 private slots:
     void initTestCase() { rwtest::setUpClient(); }
     void init()
     {
-        state = std::make_unique<rwtest::ClientTestState>();
-        emp = std::make_unique<rwtest::EmpApi>();
-        tpl = std::make_unique<rwtest::TplApi>();
-        prj = std::make_unique<rwtest::PrjApi>();
-        sco = std::make_unique<rwtest::ScoApi>();
+        openLibraries();
         post.clear();
         person.clear();
         levelOf.clear();
@@ -88,11 +85,7 @@ private slots:
     void cleanup()
     {
         shell.reset();
-        sco.reset();
-        prj.reset();
-        tpl.reset();
-        emp.reset();
-        state.reset();
+        closeLibraries();
     }
 
     void theShellDocksTheWindowForEitherKind()
@@ -887,11 +880,6 @@ private:
         return QJsonDocument::fromJson(QByteArray::fromStdString(rwtest::sheetTool(inspect, path))).object();
     }
 
-    std::unique_ptr<rwtest::ClientTestState> state;
-    std::unique_ptr<rwtest::EmpApi> emp;
-    std::unique_ptr<rwtest::TplApi> tpl;
-    std::unique_ptr<rwtest::PrjApi> prj;
-    std::unique_ptr<rwtest::ScoApi> sco;
     std::unique_ptr<QWidget> shell;
     std::map<std::string, std::string> post, person;
     std::map<std::tuple<std::string, std::string, std::string>, std::string> levelOf; // template, element, points

@@ -11,10 +11,11 @@
 #include "fresh_database.h"
 #include "grid.h"
 #include "kpi_api.h"
+#include "library_handles.h"
 #include "login_state.h"
 #include "messages.h"
-#include "program_paths.h"
 #include "prj_api.h"
+#include "program_paths.h"
 #include "python_tools.h"
 #include "tpl_api.h"
 
@@ -32,22 +33,18 @@
 using rw::client::Messages;
 using Row = rwtest::TplApi::Row;
 
-class TplTest : public QObject {
+class TplTest : public QObject, private rwtest::LibraryHandles {
     Q_OBJECT
 private slots:
     void initTestCase() { rwtest::setUpClient(); }
     void init()
     {
-        state = std::make_unique<rwtest::ClientTestState>();
-        tpl = std::make_unique<rwtest::TplApi>();
-        kpi = std::make_unique<rwtest::KpiApi>();
+        openLibraries();
     }
     void cleanup()
     {
         shell.reset();
-        kpi.reset();
-        tpl.reset();
-        state.reset();
+        closeLibraries();
     }
 
     void theShellDocksBothTemplateLists()
@@ -457,15 +454,13 @@ private:
     // A project on the template whose judge has scored its first level.
     void scoreOn(const std::string& templateId)
     {
-        rwtest::EmpApi emp;
-        rwtest::PrjApi prj;
-        QCOMPARE(emp.addPost("财务部", "出纳", "职能类", ""), 1);
-        QCOMPARE(emp.addEmployee("财务部", "出纳", "甲"), 1);
-        const std::string post = emp.registerRows("0", "0", "1").at(0);
-        const std::string judge = emp.registerRows("0", "0", "2").at(0);
-        QCOMPARE(prj.save("项目", templateId, "", "1", {post + "=甲|" + judge + "|100"}), 1);
+        QCOMPARE(emp->addPost("财务部", "出纳", "职能类", ""), 1);
+        QCOMPARE(emp->addEmployee("财务部", "出纳", "甲"), 1);
+        const std::string post = emp->registerRows("0", "0", "1").at(0);
+        const std::string judge = emp->registerRows("0", "0", "2").at(0);
+        QCOMPARE(prj->save("项目", templateId, "", "1", {post + "=甲|" + judge + "|100"}), 1);
         rwtest::executeDirectly(state->database.file(),
-                                "INSERT INTO sco (prjid, empid, objid, ysid, itemid) SELECT " + prj.idOf("项目", "1") +
+                                "INSERT INTO sco (prjid, empid, objid, ysid, itemid) SELECT " + prj->idOf("项目", "1") +
                                     ", " + judge + ", " + post + ", ysid, id FROM tpl_item WHERE tplid = " + templateId +
                                     " AND jb = 1");
     }
@@ -542,9 +537,6 @@ private:
 
     static QString status(TFrm_gw_emp_tpl* list) { return list->findChild<QLabel*>("RzGlyphStatus1")->text(); }
 
-    std::unique_ptr<rwtest::ClientTestState> state;
-    std::unique_ptr<rwtest::TplApi> tpl;
-    std::unique_ptr<rwtest::KpiApi> kpi;
     std::unique_ptr<QWidget> shell;
 };
 
