@@ -259,7 +259,7 @@ void TFrm_search::showEvent(QShowEvent* event)
     }
     // The kind goes into the statement as a bare number; only "1" or "2" do.
     const QString sql = QStringLiteral("select id,prjname as sname from prj where bs=") +
-                        (posts ? QStringLiteral("1") : QStringLiteral("2")) + QStringLiteral(" order by id desc");
+                        kindText(kindOf(kind())) + QStringLiteral(" order by id desc");
     QPointer<QComboBox> combo = RzComboBox1;
     rw::client::Request(this, Tsearch_Thread::Projects)
         .disabling(this)
