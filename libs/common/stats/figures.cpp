@@ -2,6 +2,8 @@
 
 #include "weighted_summary.h"
 
+#include "util/text.h"
+
 #include <numeric>
 
 namespace rw::stats {
@@ -23,21 +25,13 @@ std::string JudgeTotal::text() const
 
 std::optional<int> judgeWeight(std::string_view text)
 {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    if (text.empty() || text.size() > 3)
+    // At most three digits: "0100" is no weight anyone typed.
+    if (rw::trimmed(text).size() > 3)
         return std::nullopt;
-    int value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        value = value * 10 + (c - '0');
-    }
-    if (value > kObjectWeight)
+    const auto value = rw::parseDigits(text, kObjectWeight);
+    if (!value)
         return std::nullopt;
-    return value;
+    return static_cast<int>(*value);
 }
 
 bool weightsComplete(const std::vector<int>& weights)
