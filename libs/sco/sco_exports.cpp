@@ -42,6 +42,41 @@ int kindOf(const char* text)
     return rw::acceptable({value}) ? rw::parseKind(value) : 0;
 }
 
+// An object's choices replaced as a whole: 1 stored, 0 refused, -3 the
+// project changed since the revision given (when one is).
+int saveChoices(const char* projectId, const char* userId, const char* objectId, const char* kind,
+                const RwList* levelIds, std::optional<int> revision)
+{
+    const auto project = number(projectId), object = number(objectId);
+    const int which = kindOf(kind);
+    const std::string user = rw::trimmed(arg(userId));
+    if (!project || !object || which == 0 || user.empty() || !rw::acceptable({user}))
+        return 0;
+    std::vector<Id> levels;
+    for (const std::string& text : rw::listItems(levelIds)) {
+        const auto level = rw::acceptable({text}) ? rw::parseInteger(text) : std::nullopt;
+        if (!level)
+            return 0;
+        levels.push_back(*level);
+    }
+    return scoreDatabase().runOr(0, [&](Connection& db) {
+        const auto judge = rw::sco::judgeOf(db, user);
+        if (!judge)
+            return 0;
+        if (!revision)
+            return rw::sco::replaceChoices(db, *project, *judge, *object, which, levels) ? 1 : 0;
+        switch (rw::sco::replaceChoicesAt(db, *project, *judge, *object, which, levels, *revision)) {
+        case rw::sco::Save::Stored:
+            return 1;
+        case rw::sco::Save::Changed:
+            return -3;
+        case rw::sco::Save::Refused:
+            break;
+        }
+        return 0;
+    });
+}
+
 } // namespace
 
 extern "C" {
@@ -135,22 +170,36 @@ RW_EXPORT int ins_sco(const char* projectId, const char* userId, const char* lev
 RW_EXPORT int I_save_sco(const char* projectId, const char* userId, const char* objectId, const char* kind,
                          const RwList* levelIds)
 {
-    const auto project = number(projectId), object = number(objectId);
+    return saveChoices(projectId, userId, objectId, kind, levelIds, std::nullopt);
+}
+
+// The same on the project as it stood at the revision the sheet was loaded
+// with: 1 stored, 0 refused (nothing changed), -3 the project was changed
+// (or removed) since.
+RW_EXPORT int I_save_sco_rev(const char* projectId, const char* userId, const char* objectId, const char* kind,
+                             const RwList* levelIds, int revision)
+{
+    return saveChoices(projectId, userId, objectId, kind, levelIds, revision);
+}
+
+// Per project of the kind and judge: project id, project name, judge id,
+// judge name, objects, objects saved.
+RW_EXPORT RwList* Get_sco_board(const char* kind)
+{
     const int which = kindOf(kind);
-    const std::string user = rw::trimmed(arg(userId));
-    if (!project || !object || which == 0 || user.empty() || !rw::acceptable({user}))
-        return 0;
-    std::vector<Id> levels;
-    for (const std::string& text : rw::listItems(levelIds)) {
-        const auto level = rw::acceptable({text}) ? rw::parseInteger(text) : std::nullopt;
-        if (!level)
-            return 0;
-        levels.push_back(*level);
-    }
-    return scoreDatabase().runOr(0, [&](Connection& db) {
-        const auto judge = rw::sco::judgeOf(db, user);
-        return judge && rw::sco::replaceChoices(db, *project, *judge, *object, which, levels) ? 1 : 0;
-    });
+    if (which == 0)
+        return rw::makeList({});
+    return listOrEmpty([&](Connection& db) { return rw::sco::board(db, which); });
+}
+
+// The template's elements in order: element id, dimension, element,
+// summary, weight.
+RW_EXPORT RwList* Get_pg_ys_Bydata(const char* templateId)
+{
+    const auto id = number(templateId);
+    if (!id)
+        return rw::makeList({});
+    return listOrEmpty([&](Connection& db) { return rw::sco::elementsWithWeights(db, *id); });
 }
 
 RW_EXPORT int pg_dc_excel(const RwGrid* objectGrid, const RwList* elements, const RwList* levels,

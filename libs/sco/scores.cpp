@@ -208,22 +208,31 @@ TemplateLevels projectLevels(Connection& db, Id project)
     return out;
 }
 
-bool replaceChoices(Connection& db, Id project, Id judge, Id object, int kind, const std::vector<Id>& levels)
+namespace {
+
+Save storeChoices(Connection& db, Id project, Id judge, Id object, int kind, const std::vector<Id>& levels,
+                  std::optional<std::int64_t> revision)
 {
     db::Transaction transaction(db);
+    if (revision) {
+        auto current = db.prepare("SELECT rev FROM prj WHERE id = ? AND bs = ?");
+        current->bindAll(project, kind);
+        if (!current->step() || current->integer(0) != *revision)
+            return Save::Changed;
+    }
     if (!judges(db, project, judge, object, kind))
-        return false;
+        return Save::Refused;
     const TemplateLevels known = projectLevels(db, project);
     std::set<Id> elements;
     for (const Id level : levels) {
         const auto found = known.elementOf.find(level);
         if (found == known.elementOf.end() || !elements.insert(found->second).second)
-            return false;
+            return Save::Refused;
     }
     // One level of every element: a save never leaves an object half
     // scored, nor erases it.
     if (elements.empty() || elements != known.elements)
-        return false;
+        return Save::Refused;
     // All or nothing: the changes may travel with the commit.
     db.prepare("DELETE FROM sco WHERE prjid = ? AND empid = ? AND objid = ?")
         ->bindAll(project, judge, object)
@@ -233,7 +242,63 @@ bool replaceChoices(Connection& db, Id project, Id judge, Id object, int kind, c
             ->bindAll(project, judge, object, known.elementOf.at(level), level)
             .executeLater();
     transaction.commit();
-    return true;
+    return Save::Stored;
+}
+
+} // namespace
+
+bool replaceChoices(Connection& db, Id project, Id judge, Id object, int kind, const std::vector<Id>& levels)
+{
+    return storeChoices(db, project, judge, object, kind, levels, std::nullopt) == Save::Stored;
+}
+
+Save replaceChoicesAt(Connection& db, Id project, Id judge, Id object, int kind, const std::vector<Id>& levels,
+                      std::int64_t revision)
+{
+    return storeChoices(db, project, judge, object, kind, levels, revision);
+}
+
+FlatList board(Connection& db, int kind)
+{
+    auto projects = db.prepare("SELECT id, prjname FROM prj WHERE bs = ? ORDER BY id");
+    projects->bindAll(kind);
+    std::vector<std::pair<Id, std::string>> list;
+    while (projects->step())
+        list.emplace_back(projects->integer(0), projects->text(1));
+    FlatList out;
+    for (const auto& [project, name] : list) {
+        const Progress p = progressOf(db, project);
+        // Judges in the order of their first assignment.
+        auto judgesOf = db.prepare("SELECT j.empid, y.empname, MIN(j.id) AS first FROM prj_judge j"
+                                   " INNER JOIN yuangong y ON y.id = j.empid WHERE j.prjid = ?"
+                                   " GROUP BY j.empid, y.empname ORDER BY first");
+        judgesOf->bindAll(project);
+        while (judgesOf->step()) {
+            const Id judge = judgesOf->integer(0);
+            const auto assigned = p.objectsOf.find(judge);
+            const std::set<Id> objects = assigned == p.objectsOf.end() ? std::set<Id>{} : assigned->second;
+            int saved = 0;
+            for (const Id object : objects) {
+                const auto found = p.chosen.find({judge, object});
+                saved += found != p.chosen.end() && p.elements > 0 && found->second >= p.elements ? 1 : 0;
+            }
+            out.insert(out.end(), {std::to_string(project), name, judgesOf->text(0), judgesOf->text(1),
+                                   std::to_string(objects.size()), std::to_string(saved)});
+        }
+    }
+    return out;
+}
+
+FlatList elementsWithWeights(Connection& db, Id templateId)
+{
+    auto query = db.prepare("SELECT e.id, e.wdname, e.ysname, e.gs, e.qz FROM tpl_ys e WHERE e.tplid = ?"
+                            " ORDER BY e.px, e.id");
+    query->bindAll(templateId);
+    FlatList out;
+    while (query->step())
+        for (int c = 0; c < 5; ++c)
+            out.push_back(query->text(c));
+    return out;
 }
 
 bool deleteChoices(Connection& db, Id project, Id judge, Id object, int kind)

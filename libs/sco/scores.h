@@ -47,6 +47,21 @@ bool judges(db::Connection& db, Id project, Id judge, Id object, int kind);
 // judge does not score the object, a level is not of the project's
 // template, two levels share an element or an element has none.
 bool replaceChoices(db::Connection& db, Id project, Id judge, Id object, int kind, const std::vector<Id>& levels);
+
+// The same, on the project as it stood at this revision: a project changed
+// since (or gone) stores nothing.  Checked in the storing transaction.
+enum class Save { Stored, Refused, Changed };
+Save replaceChoicesAt(db::Connection& db, Id project, Id judge, Id object, int kind, const std::vector<Id>& levels,
+                      std::int64_t revision);
+
+// How far the judges of the kind's projects are: per project and judge,
+// project id, project name, judge id, judge name, objects, objects saved
+// (every element chosen).  No scores.
+FlatList board(db::Connection& db, int kind);
+
+// The elements of a template in its order: element id, dimension, element,
+// summary, weight.
+FlatList elementsWithWeights(db::Connection& db, Id templateId);
 // Removes the judge's choices for the object.
 bool deleteChoices(db::Connection& db, Id project, Id judge, Id object, int kind);
 // Stores one level, replacing the judge's choice for its element.

@@ -367,3 +367,67 @@ TEST(FirstUse, SeveralLibrariesOpenANewFileAtOnce)
 }
 
 } // namespace
+
+// The scoring server's save: the sheet's revision is checked in the storing
+// transaction, the rules are those of the desktop sheet.
+TEST_F(Scores, ASaveAtARevisionStoresOnlyOnTheProjectAsItWasLoaded)
+{
+    const int loaded = prj.revision(project, "1");
+    ASSERT_GE(loaded, 0);
+    const Strings whole{level["E1/2"], level["E2/1"]};
+    const struct {
+        const char* what;
+        std::string project, judge, object;
+        Strings levels;
+        int revision;
+        int answer;
+    } cases[] = {
+        {"another judge's object", project, person["丙"], post["出纳"], whole, loaded, 0},
+        {"an object the judge does not score", other, person["甲"], post["出纳"], whole, prj.revision(other, "1"), 0},
+        {"one element missing", project, person["甲"], post["出纳"], {level["E1/2"]}, loaded, 0},
+        {"two levels of one element", project, person["甲"], post["出纳"], {level["E1/1"], level["E1/2"]}, loaded, 0},
+        {"an older revision", project, person["甲"], post["出纳"], whole, loaded - 1, -3},
+        {"a project that does not exist", "999999", person["甲"], post["出纳"], whole, loaded, -3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(sco.saveAt(c.project, c.judge, c.object, "1", c.levels, c.revision), c.answer);
+        EXPECT_TRUE(stored("甲").empty());
+        EXPECT_TRUE(stored("丙", other).empty());
+    }
+    ASSERT_EQ(sco.saveAt(project, person["甲"], post["出纳"], "1", whole, loaded), 1);
+    EXPECT_EQ(stored("甲"), (Strings{post["出纳"] + ":" + level["E1/2"], post["出纳"] + ":" + level["E2/1"]}));
+    EXPECT_EQ(prj.revision(project, "1"), loaded) << "a judge's save leaves the project's revision";
+
+    // The administrator changes the project: a sheet loaded before it stores nothing.
+    ASSERT_EQ(prj.saveAt("项目改名", templateId, project, "1",
+                         {post["出纳"] + "=甲|" + person["甲"] + "|60,乙|" + person["乙"] + "|40",
+                          post["会计"] + "=甲|" + person["甲"] + "|100"},
+                         loaded),
+              1);
+    EXPECT_EQ(sco.saveAt(project, person["乙"], post["出纳"], "1", whole, loaded), -3);
+    EXPECT_TRUE(stored("乙").empty());
+    EXPECT_EQ(sco.saveAt(project, person["乙"], post["出纳"], "1", whole, prj.revision(project, "1")), 1);
+}
+
+TEST_F(Scores, TheBoardCountsSavedObjectsPerJudgeWithoutScores)
+{
+    ASSERT_EQ(sco.save(project, person["甲"], post["出纳"], "1", {level["E1/1"], level["E2/1"]}), 1);
+    // Half an object is not saved.
+    ASSERT_EQ(sco.insert(project, person["甲"], level["E1/1"], post["会计"], "1"), 1);
+    EXPECT_EQ(sco.board("1"), (Strings{project, "项目", person["甲"], "甲", "2", "1",   //
+                                       project, "项目", person["乙"], "乙", "1", "0",   //
+                                       other, "另一项目", person["丙"], "丙", "1", "0"}));
+    EXPECT_TRUE(sco.board("2").empty());
+    EXPECT_TRUE(sco.board("x").empty());
+}
+
+TEST_F(Scores, TheElementsComeWithTheirWeightsInTheTemplatesOrder)
+{
+    const Strings elements = sco.elementsWithWeights(templateId);
+    ASSERT_EQ(elements.size(), 10u);
+    EXPECT_EQ((Strings{elements[1], elements[2], elements[3], elements[4]}), (Strings{"维一", "E1", "", "600"}));
+    EXPECT_EQ((Strings{elements[6], elements[7], elements[9]}), (Strings{"维二", "E2", "400"}));
+    EXPECT_TRUE(sco.elementsWithWeights("999999").empty());
+    EXPECT_TRUE(sco.elementsWithWeights("x").empty());
+}

@@ -75,6 +75,22 @@ public:
         return lib.fn<int(const char*, const char*, const char*, const char*, const RwList*)>("I_save_sco")(
             project.c_str(), user.c_str(), object.c_str(), kind.c_str(), list.get());
     }
+    // The save at the revision the sheet was loaded with.
+    int saveAt(const std::string& project, const std::string& user, const std::string& object, const std::string& kind,
+               const Strings& levels, int revision) const
+    {
+        ListArg list(levels);
+        return lib.fn<int(const char*, const char*, const char*, const char*, const RwList*, int)>("I_save_sco_rev")(
+            project.c_str(), user.c_str(), object.c_str(), kind.c_str(), list.get(), revision);
+    }
+    Strings board(const std::string& kind) const
+    {
+        return lib.take(lib.fn<RwList*(const char*)>("Get_sco_board")(kind.c_str()));
+    }
+    Strings elementsWithWeights(const std::string& templateId) const
+    {
+        return lib.take(lib.fn<RwList*(const char*)>("Get_pg_ys_Bydata")(templateId.c_str()));
+    }
     Strings import(const Strings& files, const std::string& project, const std::string& kind,
                    const RwProgress* progress = nullptr) const
     {
