@@ -192,6 +192,19 @@ RW_EXPORT RwList* Get_sco_board(const char* kind)
     return listOrEmpty([&](Connection& db) { return rw::sco::board(db, which); });
 }
 
+// The judge's projects of both kinds: project id, name, kind, template id,
+// revision, objects, objects saved, state.
+RW_EXPORT RwList* Get_sco_tasks(const char* userId)
+{
+    const std::string user = rw::trimmed(arg(userId));
+    if (user.empty() || !rw::acceptable({user}))
+        return rw::makeList({});
+    return listOrEmpty([&](Connection& db) {
+        const auto judge = rw::sco::judgeOf(db, user);
+        return judge ? rw::sco::judgeTasks(db, *judge) : rw::sco::FlatList{};
+    });
+}
+
 // The template's elements in order: element id, dimension, element,
 // summary, weight.
 RW_EXPORT RwList* Get_pg_ys_Bydata(const char* templateId)

@@ -5,6 +5,8 @@
 
 #include <array>
 #include <map>
+#include <memory>
+#include <optional>
 #include <set>
 
 namespace rw::sco {
@@ -33,34 +35,51 @@ struct Progress {
     int elements = 0;
 };
 
-Progress progressOf(Connection& db, Id project)
+// The whole project's progress, or only one judge's (read through the
+// indexes that start with the judge, so it stays cheap in a large project).
+Progress progressOf(Connection& db, Id project, std::optional<Id> judge = std::nullopt)
 {
     Progress p;
     auto elements = db.prepare("SELECT COUNT(*) FROM tpl_ys e INNER JOIN prj p ON p.tplid = e.tplid WHERE p.id = ?");
     elements->bindAll(project);
     p.elements = elements->step() ? static_cast<int>(elements->integer(0)) : 0;
-    auto assigned = db.prepare("SELECT empid, objid FROM prj_judge WHERE prjid = ?");
-    assigned->bindAll(project);
+    std::unique_ptr<db::Statement> assigned, chosen;
+    if (judge) {
+        assigned = db.prepare("SELECT empid, objid FROM prj_judge WHERE empid = ? AND prjid = ?");
+        assigned->bindAll(*judge, project);
+        chosen = db.prepare("SELECT empid, objid, COUNT(*) FROM sco WHERE prjid = ? AND empid = ? GROUP BY empid, objid");
+        chosen->bindAll(project, *judge);
+    } else {
+        assigned = db.prepare("SELECT empid, objid FROM prj_judge WHERE prjid = ?");
+        assigned->bindAll(project);
+        chosen = db.prepare("SELECT empid, objid, COUNT(*) FROM sco WHERE prjid = ? GROUP BY empid, objid");
+        chosen->bindAll(project);
+    }
     while (assigned->step())
         p.objectsOf[assigned->integer(0)].insert(assigned->integer(1));
-    auto chosen = db.prepare("SELECT empid, objid, COUNT(*) FROM sco WHERE prjid = ? GROUP BY empid, objid");
-    chosen->bindAll(project);
     while (chosen->step())
         p.chosen[{chosen->integer(0), chosen->integer(1)}] = static_cast<int>(chosen->integer(2));
     return p;
 }
 
-bool finished(const Progress& p, Id judge)
+int savedObjects(const Progress& p, Id judge)
 {
     const auto objects = p.objectsOf.find(judge);
     if (objects == p.objectsOf.end() || p.elements == 0)
-        return false;
+        return 0;
+    int saved = 0;
     for (const Id object : objects->second) {
         const auto found = p.chosen.find({judge, object});
-        if (found == p.chosen.end() || found->second < p.elements)
-            return false;
+        saved += found != p.chosen.end() && found->second >= p.elements ? 1 : 0;
     }
-    return true;
+    return saved;
+}
+
+bool finished(const Progress& p, Id judge)
+{
+    const auto objects = p.objectsOf.find(judge);
+    return objects != p.objectsOf.end() && !objects->second.empty() &&
+           savedObjects(p, judge) == static_cast<int>(objects->second.size());
 }
 
 bool started(const Progress& p, Id judge)
@@ -276,15 +295,33 @@ FlatList board(Connection& db, int kind)
         while (judgesOf->step()) {
             const Id judge = judgesOf->integer(0);
             const auto assigned = p.objectsOf.find(judge);
-            const std::set<Id> objects = assigned == p.objectsOf.end() ? std::set<Id>{} : assigned->second;
-            int saved = 0;
-            for (const Id object : objects) {
-                const auto found = p.chosen.find({judge, object});
-                saved += found != p.chosen.end() && p.elements > 0 && found->second >= p.elements ? 1 : 0;
-            }
+            const size_t objects = assigned == p.objectsOf.end() ? 0 : assigned->second.size();
             out.insert(out.end(), {std::to_string(project), name, judgesOf->text(0), judgesOf->text(1),
-                                   std::to_string(objects.size()), std::to_string(saved)});
+                                   std::to_string(objects), std::to_string(savedObjects(p, judge))});
         }
+    }
+    return out;
+}
+
+FlatList judgeTasks(Connection& db, Id judge)
+{
+    auto projects = db.prepare("SELECT p.id, p.prjname, p.bs, p.tplid, p.rev FROM prj p WHERE EXISTS"
+                               " (SELECT 1 FROM prj_judge j WHERE j.empid = ? AND j.prjid = p.id) ORDER BY p.bs, p.id");
+    projects->bindAll(judge);
+    std::vector<std::array<std::string, 5>> rows;
+    std::vector<Id> ids;
+    while (projects->step()) {
+        rows.push_back({projects->text(0), projects->text(1), projects->text(2), projects->text(3), projects->text(4)});
+        ids.push_back(projects->integer(0));
+    }
+    FlatList out;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Progress p = progressOf(db, ids[i], judge);
+        const auto assigned = p.objectsOf.find(judge);
+        const size_t objects = assigned == p.objectsOf.end() ? 0 : assigned->second.size();
+        const std::string state = finished(p, judge) ? kFinished : started(p, judge) ? kStarted : kNotStarted;
+        out.insert(out.end(), rows[i].begin(), rows[i].end());
+        out.insert(out.end(), {std::to_string(objects), std::to_string(savedObjects(p, judge)), state});
     }
     return out;
 }

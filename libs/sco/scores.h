@@ -59,6 +59,11 @@ Save replaceChoicesAt(db::Connection& db, Id project, Id judge, Id object, int k
 // (every element chosen).  No scores.
 FlatList board(db::Connection& db, int kind);
 
+// The judge's projects of both kinds, each with project id, name, kind,
+// template id, revision, the judge's objects, those saved, and the judge's
+// state ("未评估", "评估中", "已完成"); read through the judge's own rows.
+FlatList judgeTasks(db::Connection& db, Id judge);
+
 // The elements of a template in its order: element id, dimension, element,
 // summary, weight.
 FlatList elementsWithWeights(db::Connection& db, Id templateId);

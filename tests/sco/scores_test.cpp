@@ -431,3 +431,19 @@ TEST_F(Scores, TheElementsComeWithTheirWeightsInTheTemplatesOrder)
     EXPECT_TRUE(sco.elementsWithWeights("999999").empty());
     EXPECT_TRUE(sco.elementsWithWeights("x").empty());
 }
+
+TEST_F(Scores, AJudgesTasksCountTheirObjectsAndSavesWithTheState)
+{
+    const std::string revision = std::to_string(prj.revision(project, "1"));
+    const std::string otherRevision = std::to_string(prj.revision(other, "1"));
+    EXPECT_EQ(sco.judgeTasks(person["甲"]), (Strings{project, "项目", "1", templateId, revision, "2", "0", "未评估"}));
+    ASSERT_EQ(sco.save(project, person["甲"], post["出纳"], "1", {level["E1/1"], level["E2/1"]}), 1);
+    ASSERT_EQ(sco.insert(project, person["甲"], level["E1/1"], post["会计"], "1"), 1);
+    EXPECT_EQ(sco.judgeTasks(person["甲"]), (Strings{project, "项目", "1", templateId, revision, "2", "1", "评估中"}));
+    ASSERT_EQ(sco.save(project, person["甲"], post["会计"], "1", {level["E1/1"], level["E2/2"]}), 1);
+    EXPECT_EQ(sco.judgeTasks(person["甲"]), (Strings{project, "项目", "1", templateId, revision, "2", "2", "已完成"}));
+    EXPECT_EQ(sco.judgeTasks(person["丙"]),
+              (Strings{other, "另一项目", "1", templateId, otherRevision, "1", "0", "未评估"}));
+    EXPECT_TRUE(sco.judgeTasks("99999").empty());
+    EXPECT_TRUE(sco.judgeTasks("").empty());
+}

@@ -83,6 +83,10 @@ public:
         return lib.fn<int(const char*, const char*, const char*, const char*, const RwList*, int)>("I_save_sco_rev")(
             project.c_str(), user.c_str(), object.c_str(), kind.c_str(), list.get(), revision);
     }
+    Strings judgeTasks(const std::string& user) const
+    {
+        return lib.take(lib.fn<RwList*(const char*)>("Get_sco_tasks")(user.c_str()));
+    }
     Strings board(const std::string& kind) const
     {
         return lib.take(lib.fn<RwList*(const char*)>("Get_sco_board")(kind.c_str()));
