@@ -1,0 +1,18 @@
+# Writes the pages into a C++ source as raw strings: cmake -DOUT=... -DDIR=... -P embed_pages.cmake
+set(body "// Generated from web/pages/ at build time.\n#include \"pages.h\"\n\nnamespace rw::web::pages {\n\n")
+foreach(entry "index;index.html;text/html; charset=utf-8" "script;app.js;text/javascript; charset=utf-8"
+              "style;app.css;text/css; charset=utf-8")
+  list(GET entry 0 name)
+  list(GET entry 1 file)
+  list(SUBLIST entry 2 -1 typeParts)
+  list(JOIN typeParts ";" type)
+  file(READ "${DIR}/${file}" content)
+  string(FIND "${content}" ")rwpage\"" clash)
+  if(NOT clash EQUAL -1)
+    message(FATAL_ERROR "${file} holds the raw string's end marker")
+  endif()
+  string(APPEND body "const Page ${name}{R\"rwpage(${content})rwpage\", \"${type}\"};\n\n")
+endforeach()
+string(APPEND body "} // namespace rw::web::pages\n")
+file(WRITE "${OUT}.tmp" "${body}")
+file(COPY_FILE "${OUT}.tmp" "${OUT}" ONLY_IF_DIFFERENT)

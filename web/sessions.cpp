@@ -1,0 +1,76 @@
+#include "sessions.h"
+
+#include <sys/random.h>
+
+#include <stdexcept>
+
+namespace rw::web {
+
+std::string Sessions::randomToken()
+{
+    unsigned char bytes[32];
+    size_t got = 0;
+    while (got < sizeof bytes) {
+        const ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
+        if (n <= 0)
+            throw std::runtime_error("no random bytes from the system");
+        got += static_cast<size_t>(n);
+    }
+    static const char digits[] = "0123456789abcdef";
+    std::string token;
+    for (const unsigned char b : bytes) {
+        token += digits[b >> 4];
+        token += digits[b & 15];
+    }
+    return token;
+}
+
+bool Sessions::sameSecret(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    unsigned char difference = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        difference |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return difference == 0;
+}
+
+std::pair<std::string, Session> Sessions::open(const Account& account)
+{
+    const auto now = std::chrono::steady_clock::now();
+    Session session{account, randomToken(), now};
+    std::string token = randomToken();
+    std::lock_guard<std::mutex> guard(m_mutex);
+    dropIdle(now);
+    m_sessions[token] = session;
+    return {std::move(token), std::move(session)};
+}
+
+std::optional<Session> Sessions::find(const std::string& token)
+{
+    const auto now = std::chrono::steady_clock::now();
+    std::lock_guard<std::mutex> guard(m_mutex);
+    const auto found = m_sessions.find(token);
+    if (found == m_sessions.end())
+        return std::nullopt;
+    if (now - found->second.lastSeen > m_idle) {
+        m_sessions.erase(found);
+        return std::nullopt;
+    }
+    found->second.lastSeen = now;
+    return found->second;
+}
+
+void Sessions::close(const std::string& token)
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_sessions.erase(token);
+}
+
+void Sessions::dropIdle(std::chrono::steady_clock::time_point now)
+{
+    for (auto it = m_sessions.begin(); it != m_sessions.end();)
+        it = now - it->second.lastSeen > m_idle ? m_sessions.erase(it) : std::next(it);
+}
+
+} // namespace rw::web
