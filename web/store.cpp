@@ -36,9 +36,12 @@ Store::Store(const std::string& libraryDirectory)
 
 LoginAnswer Store::login(const std::string& account, const std::string& password, Account& out) const
 {
+    // A locked account is refused whatever the password; the failure that
+    // locks it is still a wrong password.
+    if (m_emp.fn<int(const char*)>("Get_login_lock")(account.c_str()) > 0)
+        return LoginAnswer::Locked;
     if (m_emp.fn<int(const char*, const char*)>("I_Check_Login")(account.c_str(), password.c_str()) != 1)
-        return m_emp.fn<int(const char*)>("Get_login_lock")(account.c_str()) > 0 ? LoginAnswer::Locked
-                                                                                  : LoginAnswer::Refused;
+        return LoginAnswer::Refused;
     out = {};
     out.account = account;
     if (account == rw::kAdministrator) {
