@@ -13,6 +13,7 @@ packages=(
   fontconfig fonts-wqy-zenhei
   python3 python3-xlrd python3-xlwt python3-openpyxl python3-numpy python3-scipy
   xvfb xauth desktop-file-utils qt6-translations-l10n lintian
+  chromium chromium-driver python3-selenium
 )
 
 missing=()
