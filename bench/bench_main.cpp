@@ -79,6 +79,7 @@ int main(int argc, char** argv)
             report.endServerPass();
         }
         rwbench::runJudgeLoad(options, report);
+        rwbench::runWebLoad(options, report);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "benchmark failed: %s\n", error.what());
         return 1;

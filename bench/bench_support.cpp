@@ -21,6 +21,8 @@ std::string shown(double value, const std::string& unit)
         std::snprintf(text, sizeof text, "%.0f MB", value);
     else if (unit == "/s")
         std::snprintf(text, sizeof text, "%.0f /s", value);
+    else if (unit == "n")
+        std::snprintf(text, sizeof text, "%.0f", value);
     else if (value < 1)
         std::snprintf(text, sizeof text, value < 0.01 ? "%.2f ms" : "%.1f ms", value * 1000);
     else

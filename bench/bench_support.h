@@ -21,7 +21,7 @@ struct Options {
 // engine's time for the same work when there is one, and its goal.
 struct Result {
     std::string workload;
-    double value = 0;            // seconds; megabytes when unit is "MB"; a rate when "/s"
+    double value = 0;            // seconds; megabytes when unit is "MB"; a rate when "/s"; a count when "n"
     std::optional<double> floor; // seconds
     std::string goal;            // as the reader should read it
     bool met = true;

@@ -26,7 +26,50 @@ Load runLoad(const std::string& database, int judges, int rounds)
     return load;
 }
 
+struct WebLoad {
+    long saves = 0, failed = 0, lost = 0;
+    double seconds = 0, perSecond = 0, p50 = 0, p99 = 0, peak = 0;
+    int exit = -1;
+};
+
+WebLoad runWebLoad(const std::string& database, int judges)
+{
+    const std::string line = runBeside("rankwise-web-load",
+                                       "--judges " + std::to_string(judges) + " --connections 30 2>/dev/null",
+                                       database);
+    WebLoad load;
+    if (std::sscanf(line.c_str(),
+                    "saves %ld failed %ld lost %ld seconds %lf per-second %lf p50-ms %lf p99-ms %lf peak-mb %lf exit %d",
+                    &load.saves, &load.failed, &load.lost, &load.seconds, &load.perSecond, &load.p50, &load.p99,
+                    &load.peak, &load.exit) != 9)
+        throw std::runtime_error("the scoring server's load did not report: " + line);
+    return load;
+}
+
 } // namespace
+
+void runWebLoad(const Options& options, Report& report)
+{
+    const int judges = options.quick ? 30 : 300;
+    const std::string shape = std::to_string(judges) + " judges x 20 saves over HTTP";
+    Scratch scratch;
+    std::vector<std::pair<std::string, std::string>> engines{{"", scratch.file("web.db")}};
+    if (onServer())
+        engines.emplace_back(" [server]", scratch.database("web"));
+    for (const auto& [suffix, database] : engines) {
+        const WebLoad load = runWebLoad(database, judges);
+        const bool file = suffix.empty();
+        report.add({shape + ", failed or lost" + suffix, double(load.failed + load.lost), std::nullopt,
+                    "0, and the server ends cleanly", load.failed == 0 && load.lost == 0 && load.exit == 0, "n"});
+        report.add({shape + ", saves per second" + suffix, load.perSecond, std::nullopt,
+                    file ? ">= 1,000 /s" : "", !file || load.perSecond >= 1000, "/s"});
+        report.add({shape + ", p50 of a save" + suffix, load.p50 / 1000, std::nullopt, "", true});
+        report.add({shape + ", p99 of a save" + suffix, load.p99 / 1000, std::nullopt, "<= 100 ms",
+                    load.p99 <= 100});
+        report.add({shape + ", server's peak memory" + suffix, load.peak, std::nullopt, "<= 150 MB",
+                    load.peak <= 150, "MB"});
+    }
+}
 
 void runJudgeLoad(const Options& options, Report& report)
 {

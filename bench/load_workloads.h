@@ -8,4 +8,8 @@ namespace rwbench {
 // On an embedded file, and on the server when there is one.
 void runJudgeLoad(const Options& options, Report& report);
 
+// Judges scoring through the scoring server over HTTP, on a file and on
+// the server when there is one.
+void runWebLoad(const Options& options, Report& report);
+
 } // namespace rwbench

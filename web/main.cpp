@@ -15,6 +15,7 @@
 #include <netinet/in.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/socket.h>
 
 #include <atomic>
 #include <cstdio>
@@ -72,6 +73,27 @@ std::string reachableHost()
     }
     freeifaddrs(list);
     return found;
+}
+
+// The HTTP library listens with a backlog of 5: a room of judges opening
+// the page at once would overflow it and some would wait seconds for a
+// retry.  Listening again on the same socket only lengthens the queue.
+void lengthenBacklog(int port)
+{
+    for (int fd = 3; fd < 1024; ++fd) {
+        sockaddr_storage address{};
+        socklen_t length = sizeof address;
+        int listening = 0;
+        socklen_t size = sizeof listening;
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+            getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) != 0 || !listening)
+            continue;
+        const int bound = address.ss_family == AF_INET
+                              ? ntohs(reinterpret_cast<const sockaddr_in*>(&address)->sin_port)
+                              : ntohs(reinterpret_cast<const sockaddr_in6*>(&address)->sin6_port);
+        if (bound == port)
+            listen(fd, SOMAXCONN);
+    }
 }
 
 std::chrono::seconds secondsFrom(const char* variable, std::chrono::seconds fallback)
@@ -158,13 +180,17 @@ int main(int argc, char** argv)
     server->set_read_timeout(10, 0);
     server->set_write_timeout(10, 0);
     server->set_keep_alive_timeout(5);
-    server->set_keep_alive_max_count(1000);
-    server->new_task_queue = [] { return new BoundedPool(48, 512); };
+    // Answers leave at once, not after the peer's delayed acknowledgement.
+    server->set_tcp_nodelay(true);
+    // A connection gives its worker up now and then, so waiting ones get in.
+    server->set_keep_alive_max_count(100);
+    server->new_task_queue = [] { return new BoundedPool(64, 512); };
 
     if (!server->bind_to_port(options->host, options->port)) {
         std::fprintf(stderr, "rankwise-web: cannot listen on %s:%d\n", options->host.c_str(), options->port);
         return 1;
     }
+    lengthenBacklog(options->port);
     std::thread stopper([&server, stopSignals] {
         int signal = 0;
         sigwait(&stopSignals, &signal);

@@ -75,10 +75,11 @@ std::vector<Task> Store::tasks(const std::string& userId) const
 
 std::optional<Task> Store::task(const std::string& userId, const std::string& project) const
 {
-    for (Task& t : tasks(userId))
-        if (t.project == project)
-            return std::move(t);
-    return std::nullopt;
+    const Strings list = m_sco.take(
+        m_sco.fn<RwList*(const char*, const char*)>("Get_sco_task")(project.c_str(), userId.c_str()));
+    if (list.size() != 8 || list[0] != project)
+        return std::nullopt;
+    return Task{list[0], list[1], list[2], list[3], toInt(list[4]), toInt(list[5]), toInt(list[6]), list[7]};
 }
 
 Strings Store::objectRecords(const std::string& userId, const Task& task) const
@@ -168,13 +169,8 @@ SaveAnswer Store::save(const std::string& userId, const Task& task, const std::s
         return SaveAnswer::Changed;
     if (answer != 1)
         return SaveAnswer::Refused;
-    const Strings choices = m_sco.take(m_sco.fn<RwList*(const char*, const char*, const char*)>("Get_pg_Lj_Bydata")(
-        task.project.c_str(), userId.c_str(), task.kind.c_str()));
-    stats::JudgeTotal sum;
-    for (size_t at = 0; at + 5 <= choices.size(); at += 5)
-        if (choices[at] == object)
-            sum.add(choices[at + 4]);
-    total = sum.text();
+    // The levels stored are exactly these: their total is the object's.
+    total = totalOf(task, levels).value_or(std::string());
     const auto now = this->task(userId, task.project);
     state = now ? now->state : std::string();
     return SaveAnswer::Stored;

@@ -205,6 +205,20 @@ RW_EXPORT RwList* Get_sco_tasks(const char* userId)
     });
 }
 
+// One of the judge's projects, as Get_sco_tasks gives it; nothing for a
+// project the judge has no part in.
+RW_EXPORT RwList* Get_sco_task(const char* projectId, const char* userId)
+{
+    const auto project = number(projectId);
+    const std::string user = rw::trimmed(arg(userId));
+    if (!project || user.empty() || !rw::acceptable({user}))
+        return rw::makeList({});
+    return listOrEmpty([&](Connection& db) {
+        const auto judge = rw::sco::judgeOf(db, user);
+        return judge ? rw::sco::judgeTasks(db, *judge, *project) : rw::sco::FlatList{};
+    });
+}
+
 // The template's elements in order: element id, dimension, element,
 // summary, weight.
 RW_EXPORT RwList* Get_pg_ys_Bydata(const char* templateId)

@@ -303,11 +303,18 @@ FlatList board(Connection& db, int kind)
     return out;
 }
 
-FlatList judgeTasks(Connection& db, Id judge)
+FlatList judgeTasks(Connection& db, Id judge, std::optional<Id> project)
 {
-    auto projects = db.prepare("SELECT p.id, p.prjname, p.bs, p.tplid, p.rev FROM prj p WHERE EXISTS"
-                               " (SELECT 1 FROM prj_judge j WHERE j.empid = ? AND j.prjid = p.id) ORDER BY p.bs, p.id");
-    projects->bindAll(judge);
+    std::unique_ptr<db::Statement> projects;
+    if (project) {
+        projects = db.prepare("SELECT p.id, p.prjname, p.bs, p.tplid, p.rev FROM prj p WHERE p.id = ? AND EXISTS"
+                              " (SELECT 1 FROM prj_judge j WHERE j.empid = ? AND j.prjid = p.id)");
+        projects->bindAll(*project, judge);
+    } else {
+        projects = db.prepare("SELECT p.id, p.prjname, p.bs, p.tplid, p.rev FROM prj p WHERE EXISTS"
+                              " (SELECT 1 FROM prj_judge j WHERE j.empid = ? AND j.prjid = p.id) ORDER BY p.bs, p.id");
+        projects->bindAll(judge);
+    }
     std::vector<std::array<std::string, 5>> rows;
     std::vector<Id> ids;
     while (projects->step()) {

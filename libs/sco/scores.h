@@ -62,7 +62,8 @@ FlatList board(db::Connection& db, int kind);
 // The judge's projects of both kinds, each with project id, name, kind,
 // template id, revision, the judge's objects, those saved, and the judge's
 // state ("未评估", "评估中", "已完成"); read through the judge's own rows.
-FlatList judgeTasks(db::Connection& db, Id judge);
+// With a project, only that one (nothing when the judge has no part in it).
+FlatList judgeTasks(db::Connection& db, Id judge, std::optional<Id> project = std::nullopt);
 
 // The elements of a template in its order: element id, dimension, element,
 // summary, weight.

@@ -446,4 +446,8 @@ TEST_F(Scores, AJudgesTasksCountTheirObjectsAndSavesWithTheState)
               (Strings{other, "另一项目", "1", templateId, otherRevision, "1", "0", "未评估"}));
     EXPECT_TRUE(sco.judgeTasks("99999").empty());
     EXPECT_TRUE(sco.judgeTasks("").empty());
+    // One project of them.
+    EXPECT_EQ(sco.judgeTask(project, person["甲"]), sco.judgeTasks(person["甲"]));
+    EXPECT_TRUE(sco.judgeTask(other, person["甲"]).empty()) << "a project the judge has no part in";
+    EXPECT_TRUE(sco.judgeTask("999999", person["甲"]).empty());
 }

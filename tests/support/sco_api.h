@@ -87,6 +87,10 @@ public:
     {
         return lib.take(lib.fn<RwList*(const char*)>("Get_sco_tasks")(user.c_str()));
     }
+    Strings judgeTask(const std::string& project, const std::string& user) const
+    {
+        return lib.take(lib.fn<RwList*(const char*, const char*)>("Get_sco_task")(project.c_str(), user.c_str()));
+    }
     Strings board(const std::string& kind) const
     {
         return lib.take(lib.fn<RwList*(const char*)>("Get_sco_board")(kind.c_str()));
