@@ -2,7 +2,7 @@
 # libraries in /usr/lib/rankwise, the commands on the path, a desktop entry
 # and the icons.  The data never lives in the package's files.
 set(RW_PACKAGE_DIR lib/rankwise)
-install(TARGETS rankwise rankwise-dbcopy rankwise-seed RUNTIME DESTINATION ${RW_PACKAGE_DIR})
+install(TARGETS rankwise rankwise-dbcopy rankwise-seed rankwise-web RUNTIME DESTINATION ${RW_PACKAGE_DIR})
 install(TARGETS emp kpi tpl prj sco Iquery LIBRARY DESTINATION ${RW_PACKAGE_DIR}/Sbin)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/installed DESTINATION ${RW_PACKAGE_DIR})
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/rankwise.desktop DESTINATION share/applications)
@@ -17,7 +17,7 @@ add_custom_command(OUTPUT ${compressed}/changelog.Debian.gz
   COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/packaging/changelog > ${compressed}/changelog.Debian.gz
   DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog VERBATIM)
 install(FILES ${compressed}/changelog.Debian.gz DESTINATION share/doc/rankwise)
-foreach(command rankwise rankwise-dbcopy rankwise-seed)
+foreach(command rankwise rankwise-dbcopy rankwise-seed rankwise-web)
   add_custom_command(OUTPUT ${compressed}/${command}.1.gz
     COMMAND ${CMAKE_COMMAND} -E make_directory ${compressed}
     COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/packaging/man/${command}.1 > ${compressed}/${command}.1.gz
@@ -27,12 +27,15 @@ foreach(command rankwise rankwise-dbcopy rankwise-seed)
 endforeach()
 add_custom_target(rankwise-package-docs ALL DEPENDS ${compressed_files})
 install(DIRECTORY ${RW_ICON_DIR}/ DESTINATION share/icons/hicolor)
+# The scoring server as a service, installed but not enabled: a site turns it
+# on once it has chosen its address and certificate.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/rankwise-web.service DESTINATION /lib/systemd/system)
 
 # The commands as links into the program's directory: the program finds its
 # libraries beside its real path.
 set(links ${CMAKE_BINARY_DIR}/package/bin)
 file(MAKE_DIRECTORY ${links})
-foreach(command rankwise rankwise-dbcopy rankwise-seed)
+foreach(command rankwise rankwise-dbcopy rankwise-seed rankwise-web)
   file(CREATE_LINK ../${RW_PACKAGE_DIR}/${command} ${links}/${command} SYMBOLIC)
   install(FILES ${links}/${command} DESTINATION bin)
 endforeach()
@@ -40,7 +43,7 @@ endforeach()
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME rankwise)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_DEBIAN_PACKAGE_RELEASE 2)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
 set(CPACK_PACKAGE_CONTACT "Rankwise <support@rankwise.example.com>")
@@ -49,7 +52,8 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "The administrator records the organisation, keeps indicator libraries, builds\n"
   "templates and sets up evaluation projects; employees log in as judges and\n"
   "score; the administrator queries the results.  Data in an encrypted file per\n"
-  "user, or on a PostgreSQL server shared by many PCs.")
+  "user, or on a PostgreSQL server shared by many PCs.  Judges may also score\n"
+  "from a browser through the scoring server rankwise-web.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

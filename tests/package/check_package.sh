@@ -17,11 +17,12 @@ deb=${debs[0]}
 # The files, in one directory of their own, and the commands on the path.
 dpkg-deb -c "$deb" | awk '{ print $6 $7 $8 }' | sed 's#^\./#/#' >"$scratch/files"
 for file in /usr/lib/rankwise/rankwise /usr/lib/rankwise/rankwise-dbcopy /usr/lib/rankwise/rankwise-seed \
-    /usr/lib/rankwise/installed /usr/lib/rankwise/Sbin/{emp,kpi,tpl,prj,sco,Iquery}.so \
+    /usr/lib/rankwise/rankwise-web /usr/lib/rankwise/installed /usr/lib/rankwise/Sbin/{emp,kpi,tpl,prj,sco,Iquery}.so \
     /usr/share/applications/rankwise.desktop /usr/share/doc/rankwise/copyright \
-    /usr/share/doc/rankwise/changelog.Debian.gz /usr/share/man/man1/{rankwise,rankwise-dbcopy,rankwise-seed}.1.gz \
+    /usr/share/doc/rankwise/changelog.Debian.gz /usr/share/man/man1/{rankwise,rankwise-dbcopy,rankwise-seed,rankwise-web}.1.gz \
+    /lib/systemd/system/rankwise-web.service \
     /usr/bin/rankwise-\>../lib/rankwise/rankwise /usr/bin/rankwise-dbcopy-\>../lib/rankwise/rankwise-dbcopy \
-    /usr/bin/rankwise-seed-\>../lib/rankwise/rankwise-seed; do
+    /usr/bin/rankwise-seed-\>../lib/rankwise/rankwise-seed /usr/bin/rankwise-web-\>../lib/rankwise/rankwise-web; do
   grep -qxF -- "$file" "$scratch/files" || fail "missing $file"
 done
 for size in 16 22 24 32 48 64 128 256; do
@@ -32,7 +33,7 @@ if grep -E '^/(etc|var|home|opt)/|/database/' "$scratch/files"; then fail "the p
 # What it needs from Debian.
 depends=$(dpkg-deb -f "$deb" Depends)
 for needed in libqt6widgets6 libqt6charts6 libsqlcipher0 libpq5 libfreexl1 libxlsxwriter4 libzip4 \
-    qt6-qpa-plugins fonts-wqy-zenhei qt6-translations-l10n; do
+    libcpp-httplib libqrencode qt6-qpa-plugins fonts-wqy-zenhei qt6-translations-l10n; do
   [[ $depends == *"$needed"* ]] || fail "Depends lacks $needed: $depends"
 done
 [[ $(dpkg-deb -f "$deb" Package) == rankwise ]] || fail "package name"
@@ -64,10 +65,18 @@ PY
 program=$root/usr/lib/rankwise
 "$program/rankwise" --check-libraries >"$scratch/check" || { cat "$scratch/check"; fail "libraries not found"; }
 [[ $(grep -c ': ok$' "$scratch/check") -eq 6 ]] || fail "not six libraries: $(cat "$scratch/check")"
-for elf in "$program"/rankwise "$program"/rankwise-dbcopy "$program"/rankwise-seed "$program"/Sbin/*.so; do
+for elf in "$program"/rankwise "$program"/rankwise-dbcopy "$program"/rankwise-seed "$program"/rankwise-web \
+    "$program"/Sbin/*.so; do
   linked=$(ldd "$elf") || fail "ldd $elf failed"
   if grep -q 'not found' <<<"$linked"; then fail "$elf: $(grep 'not found' <<<"$linked")"; fi
 done
+"$program/rankwise-web" --help | grep -q '^usage: rankwise-web' || fail "the unpacked scoring server does not start"
+# The service runs the command on the path, and is not enabled by the package.
+unit=$root/lib/systemd/system/rankwise-web.service
+grep -qxF 'ExecStart=/usr/bin/rankwise-web $RANKWISE_WEB_OPTIONS' "$unit" || fail "the service runs something else"
+if dpkg-deb -e "$deb" "$scratch/control" && grep -qs 'enable' "$scratch"/control/post*; then
+  fail "the package enables the scoring server"
+fi
 
 # Installed, the data goes to the user's data directory, not the program's.
 data_directory_checks() {
