@@ -131,6 +131,9 @@ int main(int argc, char** argv)
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
+    // On a database server, a few connections per library let judges' reads
+    // run side by side (a file keeps its one).
+    setenv("RANKWISE_DB_CONNECTIONS", "4", 0);
     std::unique_ptr<Store> store;
     try {
         store = std::make_unique<Store>(rw::db::programDirectory() + "Sbin");

@@ -237,29 +237,36 @@ void ScoringApi::install(httplib::Server& server)
                    const auto task = session->account.admin
                                          ? std::nullopt
                                          : m_store.task(session->account.userId, project);
-                   if (!task || !m_store.scores(session->account.userId, *task, object))
+                   if (!task)
                        return refuse(res, 403, "这不是您的评估任务！");
+                   // The library refuses an object that is not the judge's in
+                   // its storing transaction; only a refusal asks which it was.
+                   const auto refuseAs = [&](int status, const char* text) {
+                       if (!m_store.scores(session->account.userId, *task, object))
+                           return refuse(res, 403, "这不是您的评估任务！");
+                       refuse(res, status, text);
+                   };
                    const auto body = objectBody(req);
                    if (!body)
-                       return refuse(res, 400, "请求格式不正确");
+                       return refuseAs(400, "请求格式不正确");
                    const auto revision = body->find("revision");
                    const auto levels = body->find("levels");
                    if (revision == body->end() || !revision->is_number_integer() || levels == body->end() ||
                        !levels->is_array())
-                       return refuse(res, 400, "请求格式不正确");
+                       return refuseAs(400, "请求格式不正确");
                    std::vector<std::string> ids;
                    for (const json& level : *levels) {
                        if (!level.is_string())
-                           return refuse(res, 400, "请求格式不正确");
+                           return refuseAs(400, "请求格式不正确");
                        ids.push_back(level.get<std::string>());
                    }
                    std::string total, state;
                    switch (m_store.save(session->account.userId, *task, object, ids, revision->get<int>(), total,
                                         state)) {
                    case SaveAnswer::Changed:
-                       return refuse(res, 409, "项目已被修改，请刷新！");
+                       return refuseAs(409, "项目已被修改，请刷新！");
                    case SaveAnswer::Refused:
-                       return refuse(res, 400, "每个评估要素须选择一个本项目的级别！");
+                       return refuseAs(400, "每个评估要素须选择一个本项目的级别！");
                    case SaveAnswer::Stored:
                        break;
                    }

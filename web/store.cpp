@@ -178,12 +178,10 @@ SaveAnswer Store::save(const std::string& userId, const Task& task, const std::s
 
 std::optional<std::string> Store::totalOf(const Task& task, const Strings& levels) const
 {
-    const Strings all = m_sco.take(m_sco.fn<RwList*(const char*, const char*)>("Get_pg_mx_Bydata")(
-        task.templateId.c_str(), task.kind.c_str()));
-    const size_t stride = task.kind == "1" ? 7 : 8;
+    const Strings all = m_sco.take(m_sco.fn<RwList*(const char*)>("Get_sco_points")(task.templateId.c_str()));
     std::map<std::string, std::string> pointsOf;
-    for (size_t at = 0; at + stride <= all.size(); at += stride)
-        pointsOf[all[at + 6]] = all[at + 5];
+    for (size_t at = 0; at + 2 <= all.size(); at += 2)
+        pointsOf[all[at]] = all[at + 1];
     stats::JudgeTotal total;
     for (const std::string& level : levels) {
         const auto found = pointsOf.find(level);

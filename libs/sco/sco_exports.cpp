@@ -126,6 +126,15 @@ RW_EXPORT RwList* Get_pg_mx_Bydata(const char* templateId, const char* kind)
     return listOrEmpty([&](Connection& db) { return rw::sco::templateLevels(db, *id, which); });
 }
 
+// Level id and points of each level of a template, in no order.
+RW_EXPORT RwList* Get_sco_points(const char* templateId)
+{
+    const auto id = number(templateId);
+    if (!id)
+        return rw::makeList({});
+    return listOrEmpty([&](Connection& db) { return rw::sco::levelPoints(db, *id); });
+}
+
 RW_EXPORT RwList* Get_pg_Lj_Bydata(const char* projectId, const char* userId, const char* kind)
 {
     const auto project = number(projectId);

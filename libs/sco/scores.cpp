@@ -190,6 +190,16 @@ FlatList templateLevels(Connection& db, Id templateId, int kind)
     return out;
 }
 
+FlatList levelPoints(Connection& db, Id templateId)
+{
+    auto query = db.prepare("SELECT id, dz FROM tpl_item WHERE tplid = ?");
+    query->bindAll(templateId);
+    FlatList out;
+    while (query->step())
+        out.insert(out.end(), {query->text(0), query->text(1)});
+    return out;
+}
+
 FlatList choices(Connection& db, Id project, Id judge, int kind)
 {
     FlatList out;

@@ -35,6 +35,8 @@ FlatList taskObjects(db::Connection& db, int kind, std::optional<Id> judge);
 // points, level id, [summary]) of a template, in its order.
 FlatList templateElements(db::Connection& db, Id templateId);
 FlatList templateLevels(db::Connection& db, Id templateId, int kind);
+// Level id and points of every level of a template: what a total needs.
+FlatList levelPoints(db::Connection& db, Id templateId);
 // Choice records (object id, dimension id, element id, level id, points)
 // of a judge in a project.
 FlatList choices(db::Connection& db, Id project, Id judge, int kind);

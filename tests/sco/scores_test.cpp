@@ -432,6 +432,23 @@ TEST_F(Scores, TheElementsComeWithTheirWeightsInTheTemplatesOrder)
     EXPECT_TRUE(sco.elementsWithWeights("x").empty());
 }
 
+TEST_F(Scores, EveryLevelOfATemplateComesWithItsPoints)
+{
+    // The same pairs as the full level records carry.
+    const Strings records = sco.levels(templateId, "1");
+    std::map<std::string, std::string> expected, got;
+    for (size_t at = 0; at + 7 <= records.size(); at += 7)
+        expected[records[at + 6]] = records[at + 5];
+    const Strings points = sco.levelPoints(templateId);
+    ASSERT_EQ(points.size() % 2, 0u);
+    for (size_t at = 0; at + 2 <= points.size(); at += 2)
+        got[points[at]] = points[at + 1];
+    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(got, expected);
+    EXPECT_TRUE(sco.levelPoints("999999").empty());
+    EXPECT_TRUE(sco.levelPoints("x").empty());
+}
+
 TEST_F(Scores, AJudgesTasksCountTheirObjectsAndSavesWithTheState)
 {
     const std::string revision = std::to_string(prj.revision(project, "1"));

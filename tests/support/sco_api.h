@@ -95,6 +95,10 @@ public:
     {
         return lib.take(lib.fn<RwList*(const char*)>("Get_sco_board")(kind.c_str()));
     }
+    Strings levelPoints(const std::string& templateId) const
+    {
+        return lib.take(lib.fn<RwList*(const char*)>("Get_sco_points")(templateId.c_str()));
+    }
     Strings elementsWithWeights(const std::string& templateId) const
     {
         return lib.take(lib.fn<RwList*(const char*)>("Get_pg_ys_Bydata")(templateId.c_str()));
