@@ -63,6 +63,14 @@ std::optional<std::string> stringField(const json& body, const char* name)
     return found->get<std::string>();
 }
 
+// A figure the libraries give as exact decimal text (a total, points, a
+// weight) as a JSON number; null for none.
+json figure(const std::string& decimal)
+{
+    json value = json::parse(decimal, nullptr, false);
+    return value.is_number() ? value : json(nullptr);
+}
+
 json taskJson(const Task& t)
 {
     return {{"project", t.project}, {"name", t.name},   {"kind", t.kind},
@@ -75,12 +83,12 @@ json sheetJson(const Sheet& sheet)
     for (const Element& e : sheet.elements) {
         json levels = json::array();
         for (const Level& l : e.levels)
-            levels.push_back({{"id", l.id}, {"level", l.level}, {"definition", l.definition}, {"points", l.points}});
+            levels.push_back({{"id", l.id}, {"level", l.level}, {"definition", l.definition}, {"points", figure(l.points)}});
         elements.push_back({{"id", e.id},
                             {"dimension", e.dimension},
                             {"element", e.element},
                             {"summary", e.summary},
-                            {"weight", e.weight},
+                            {"weight", figure(e.weight)},
                             {"levels", std::move(levels)}});
     }
     json objects = json::array();
@@ -91,7 +99,7 @@ json sheetJson(const Sheet& sheet)
                            {"department", o.department},
                            {"duty", o.duty},
                            {"choices", o.choices},
-                           {"total", o.total ? json(*o.total) : json(nullptr)}});
+                           {"total", o.total ? figure(*o.total) : json(nullptr)}});
     return {{"project", sheet.task.project}, {"name", sheet.task.name},  {"kind", sheet.task.kind},
             {"revision", sheet.task.revision}, {"elements", std::move(elements)}, {"objects", std::move(objects)}};
 }
@@ -271,7 +279,7 @@ void ScoringApi::install(httplib::Server& server)
                        break;
                    }
                    m_audit.saved(session->account.account, req.remote_addr, project, object, total);
-                   answer(res, 200, json{{"total", total}, {"state", state}});
+                   answer(res, 200, json{{"total", figure(total)}, {"state", state}});
                });
 
     // The total of the levels chosen so far, for the sheet to show as the
@@ -298,7 +306,7 @@ void ScoringApi::install(httplib::Server& server)
         const auto total = m_store.totalOf(*task, ids);
         if (!total)
             return refuse(res, 400, "每个评估要素须选择一个本项目的级别！");
-        answer(res, 200, json{{"total", *total}});
+        answer(res, 200, json{{"total", figure(*total)}});
     });
 
     server.Get("/api/board", [this, sessionOf](const httplib::Request& req, httplib::Response& res) {

@@ -63,9 +63,9 @@ TEST_F(ScoringServer, AJudgeScoresAProjectFromLoginToFinished)
     EXPECT_EQ(sheet.body["revision"], revision());
     ASSERT_EQ(sheet.body["elements"].size(), 2u);
     EXPECT_EQ(sheet.body["elements"][0]["element"], "E1");
-    EXPECT_EQ(sheet.body["elements"][0]["weight"], "600");
+    EXPECT_EQ(sheet.body["elements"][0]["weight"], 600);
     EXPECT_EQ(sheet.body["elements"][0]["levels"][1],
-              (json{{"id", level["E1/2"]}, {"level", "2"}, {"definition", "有"}, {"points", "10"}}));
+              (json{{"id", level["E1/2"]}, {"level", "2"}, {"definition", "有"}, {"points", 10}}));
     ASSERT_EQ(sheet.body["objects"].size(), 2u);
     EXPECT_EQ(sheet.body["objects"][0]["name"], "出纳");
     EXPECT_EQ(sheet.body["objects"][0]["department"], "财务部");
@@ -75,27 +75,27 @@ TEST_F(ScoringServer, AJudgeScoresAProjectFromLoginToFinished)
 
     const Reply total = judge.post("/api/projects/" + project + "/total",
                                    json{{"levels", {level["E1/2"], level["E2/2"]}}}.dump());
-    EXPECT_EQ(total.body["total"], "30");
+    EXPECT_EQ(total.body["total"], 30);
 
     Reply saved = judge.put(choicesPath(project, post["出纳"]), saveBody(revision(), {level["E1/2"], level["E2/2"]}));
     ASSERT_EQ(saved.status, 200) << saved.text;
-    EXPECT_EQ(saved.body, (json{{"total", "30"}, {"state", "评估中"}}));
+    EXPECT_EQ(saved.body, (json{{"total", 30}, {"state", "评估中"}}));
     // What the desktop sheet and the statistics read.
     EXPECT_EQ(stored("甲"), (Strings{post["出纳"] + ":" + level["E1/2"], post["出纳"] + ":" + level["E2/2"]}));
 
     saved = judge.put(choicesPath(project, post["会计"]), saveBody(revision(), {level["E1/1"], level["E2/2"]}));
-    EXPECT_EQ(saved.body, (json{{"total", "20"}, {"state", "已完成"}}));
+    EXPECT_EQ(saved.body, (json{{"total", 20}, {"state", "已完成"}}));
     EXPECT_EQ(state("甲", project), "已完成");
     tasks = judge.get("/api/tasks");
     EXPECT_EQ(tasks.body[0]["saved"], 2);
     EXPECT_EQ(tasks.body[0]["state"], "已完成");
     const Reply again = judge.get(sheetPath(project));
     EXPECT_EQ(again.body["objects"][1]["choices"], (json{level["E1/1"], level["E2/2"]}));
-    EXPECT_EQ(again.body["objects"][1]["total"], "20");
+    EXPECT_EQ(again.body["objects"][1]["total"], 20);
 
     // A choice stored by the desktop sheet shows on the page too.
     ASSERT_EQ(sco.save(project, person["甲"], post["出纳"], "1", {level["E1/1"], level["E2/1"]}), 1);
-    EXPECT_EQ(judge.get(sheetPath(project)).body["objects"][0]["total"], "5");
+    EXPECT_EQ(judge.get(sheetPath(project)).body["objects"][0]["total"], 5);
 
     EXPECT_EQ(judge.post("/api/logout", "").status, 204);
     EXPECT_EQ(judge.get("/api/tasks").status, 401);
