@@ -26,16 +26,30 @@ std::string AuditLog::fileFor(const std::string& databaseLocation)
     return (std::filesystem::path(databaseLocation).parent_path() / "audit.log").string();
 }
 
+void AuditLog::login(const std::string& account, const std::string& address, const char* outcome)
+{
+    write({{"event", "login"}, {"account", account}, {"address", address}, {"outcome", outcome}});
+}
+
 void AuditLog::saved(const std::string& account, const std::string& address, const std::string& project,
                      const std::string& object, const std::string& total)
+{
+    write({{"event", "save"},
+           {"account", account},
+           {"address", address},
+           {"project", project},
+           {"object", object},
+           {"total", total}});
+}
+
+void AuditLog::write(nlohmann::json line)
 {
     const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     std::tm utc{};
     gmtime_r(&now, &utc);
     char time[32];
     std::strftime(time, sizeof time, "%Y-%m-%dT%H:%M:%SZ", &utc);
-    const nlohmann::json line = {{"time", time},       {"account", account}, {"address", address},
-                                 {"project", project}, {"object", object},   {"total", total}};
+    line["time"] = time;
     const std::string text = line.dump() + "\n";
     std::lock_guard<std::mutex> guard(m_mutex);
     if (std::FILE* out = std::fopen(m_file.c_str(), "a")) {

@@ -160,20 +160,25 @@ void ScoringApi::install(httplib::Server& server)
         const auto password = body ? stringField(*body, "password") : std::nullopt;
         if (!account || !password)
             return refuse(res, 400, "请求格式不正确");
-        if (m_addresses.locked(req.remote_addr))
+        if (m_addresses.locked(req.remote_addr)) {
+            m_audit.login(*account, req.remote_addr, "locked");
             return refuse(res, 429, "登录失败次数过多，请5分钟后再试！");
+        }
         Account who;
         switch (m_store.login(*account, *password, who)) {
         case LoginAnswer::Locked:
             m_addresses.failed(req.remote_addr);
+            m_audit.login(*account, req.remote_addr, "locked");
             return refuse(res, 429, "登录失败次数过多，请5分钟后再试！");
         case LoginAnswer::Refused:
             m_addresses.failed(req.remote_addr);
+            m_audit.login(*account, req.remote_addr, "refused");
             return refuse(res, 401, "用户名或密码不正确！");
         case LoginAnswer::Accepted:
             break;
         }
         m_addresses.succeeded(req.remote_addr);
+        m_audit.login(*account, req.remote_addr, "accepted");
         const auto [token, session] = m_sessions.open(who);
         res.set_header("Set-Cookie", "rw_session=" + token + "; Path=/; HttpOnly; SameSite=Strict" +
                                          (m_options.secureCookie ? "; Secure" : ""));

@@ -101,21 +101,29 @@ TEST_F(ScoringServer, AJudgeScoresAProjectFromLoginToFinished)
     EXPECT_EQ(judge.get("/api/tasks").status, 401);
     EXPECT_EQ(server.stop(), 0) << "SIGTERM ends the server cleanly";
 
-    // Every save in the audit log; no password anywhere.
+    // Every login and every save in the audit log; no password anywhere.
     std::ifstream log(std::filesystem::path(database.file()).parent_path() / "audit.log");
     if (rwtest::onServer())
         return; // the log lives in the program's data directory then
     std::string line;
-    int lines = 0;
+    int saves = 0, logins = 0;
     while (std::getline(log, line)) {
         const json entry = json::parse(line);
         EXPECT_EQ(entry["account"], account["甲"]);
-        EXPECT_EQ(entry["project"], project);
         EXPECT_EQ(entry["address"], "127.0.0.1");
+        EXPECT_TRUE(entry["time"].is_string());
         EXPECT_EQ(line.find("\"1\"}"), std::string::npos);
-        ++lines;
+        if (entry["event"] == "save") {
+            EXPECT_EQ(entry["project"], project);
+            ++saves;
+        } else {
+            EXPECT_EQ(entry["event"], "login");
+            EXPECT_EQ(entry["outcome"], "accepted");
+            ++logins;
+        }
     }
-    EXPECT_EQ(lines, 2);
+    EXPECT_EQ(saves, 2);
+    EXPECT_EQ(logins, 1);
     EXPECT_EQ(server.output().find("password"), std::string::npos);
 }
 
@@ -227,6 +235,14 @@ TEST_F(ScoringServer, WrongPasswordsLockTheAccountAndTheAddress)
     EXPECT_EQ(browser.login(account["乙"], "1").status, 429);
     EXPECT_GT(emp.lib.fn<int(const char*)>("Get_login_lock")(account["甲"].c_str()), 0)
         << "the client's lockout counted the same failures";
+    if (rwtest::onServer())
+        return; // the log lives in the program's data directory then
+    std::ifstream log(std::filesystem::path(database.file()).parent_path() / "audit.log");
+    std::vector<std::string> outcomes;
+    for (std::string line; std::getline(log, line);)
+        outcomes.push_back(json::parse(line)["outcome"]);
+    EXPECT_EQ(outcomes, (std::vector<std::string>{"refused", "refused", "refused", "refused", "refused", "locked",
+                                                  "locked"}));
 }
 
 TEST_F(ScoringServer, TheBoardIsTheAdministratorsOnceThePasswordIsChanged)
