@@ -10,6 +10,9 @@
 //                                  new databases can be made), judged
 //                                  against the embedded driver
 //   rankwise-bench --server-file F the same, the URL read from file F
+//   rankwise-bench --only staff,web  only these groups of workloads (staff,
+//                                  kpi, tpl, prj, sco, stats, backup, load,
+//                                  web), while working on one of them
 #include "backup_workloads.h"
 #include "bench_support.h"
 #include "kpi_workloads.h"
@@ -24,19 +27,35 @@
 #include <cstdlib>
 #include <exception>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 
 namespace {
 
+// The groups asked for; none named means all.
+std::set<std::string> g_only;
+
+bool wanted(const char* group)
+{
+    return g_only.empty() || g_only.count(group) > 0;
+}
+
 // Every module's workloads, on whichever database the pass uses.
 void runModuleWorkloads(const rwbench::Options& options, rwbench::Report& report)
 {
-    rwbench::runStaffWorkloads(options, report);
-    rwbench::runIndicatorWorkloads(options, report);
-    rwbench::runTemplateWorkloads(options, report);
-    rwbench::runProjectWorkloads(options, report);
-    rwbench::runScoringWorkloads(options, report);
-    rwbench::runStatisticsWorkloads(options, report);
+    if (wanted("staff"))
+        rwbench::runStaffWorkloads(options, report);
+    if (wanted("kpi"))
+        rwbench::runIndicatorWorkloads(options, report);
+    if (wanted("tpl"))
+        rwbench::runTemplateWorkloads(options, report);
+    if (wanted("prj"))
+        rwbench::runProjectWorkloads(options, report);
+    if (wanted("sco"))
+        rwbench::runScoringWorkloads(options, report);
+    if (wanted("stats"))
+        rwbench::runStatisticsWorkloads(options, report);
 }
 
 } // namespace
@@ -55,8 +74,14 @@ int main(int argc, char** argv)
             server = argv[++i];
         else if (flag == "--server-file" && i + 1 < argc)
             std::getline(std::ifstream(argv[++i]), server);
-        else {
-            std::fprintf(stderr, "usage: %s [--staff N] [--quick] [--server URL | --server-file FILE]\n", argv[0]);
+        else if (flag == "--only" && i + 1 < argc) {
+            std::istringstream groups(argv[++i]);
+            for (std::string group; std::getline(groups, group, ',');)
+                g_only.insert(group);
+        } else {
+            std::fprintf(stderr,
+                         "usage: %s [--staff N] [--quick] [--server URL | --server-file FILE] [--only GROUP,...]\n",
+                         argv[0]);
             return 2;
         }
     }
@@ -69,7 +94,8 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         runModuleWorkloads(options, report);
         // A server's backups are the server's own: no server pass.
-        rwbench::runBackupWorkloads(options, report);
+        if (wanted("backup"))
+            rwbench::runBackupWorkloads(options, report);
         if (!server.empty()) {
             std::printf("and on the server\n");
             std::fflush(stdout);
@@ -78,8 +104,10 @@ int main(int argc, char** argv)
             runModuleWorkloads(options, report);
             report.endServerPass();
         }
-        rwbench::runJudgeLoad(options, report);
-        rwbench::runWebLoad(options, report);
+        if (wanted("load"))
+            rwbench::runJudgeLoad(options, report);
+        if (wanted("web"))
+            rwbench::runWebLoad(options, report);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "benchmark failed: %s\n", error.what());
         return 1;

@@ -1,9 +1,13 @@
 #include "staff_import.h"
 
+#include "db/row_batch.h"
 #include "db/transaction.h"
+#include "organisation_cache.h"
 #include "organisation_steps.h"
 #include "util/names.h"
 #include "util/text.h"
+
+#include <optional>
 
 namespace rw::emp {
 
@@ -12,38 +16,8 @@ namespace {
 using namespace steps;
 
 constexpr size_t kHeaderRows = 2;
-
-void importPost(Connection& db, const std::string& department, const std::string& post,
-                const std::string& category, const std::string& duty)
-{
-    const GwKeys keys = Find_gw_keys(db, department, category);
-    const Id departmentId = departmentFor(db, department, keys.department, keys.nextDepartmentOrder);
-    const Id categoryId = categoryFor(db, category, keys.category, keys.nextCategoryOrder);
-    if (departmentId == 0 || categoryId == 0)
-        return;
-    // A post already there moves to the category and takes the new duty.
-    if (const Id postId = Get_gw_id(db, departmentId, post))
-        Edit_gw_row(db, departmentId, categoryId, post, duty, postId);
-    else
-        Add_gw_row(db, departmentId, categoryId, post, duty, keys.nextPostOrder);
-}
-
-void importEmployee(Connection& db, const std::string& department, const std::string& post,
-                    const std::string& name, const std::string& remark)
-{
-    const EmpKeys keys = Find_emp_keys(db, department, post);
-    const Id departmentId = departmentFor(db, department, keys.department, keys.nextDepartmentOrder);
-    const Id postId = postForEmployee(db, keys, departmentId, post);
-    if (departmentId == 0 || postId == 0)
-        return;
-    // An employee already there only takes the new remark; a new one gets
-    // the next account, which is also the first password.
-    if (const Id employeeId = Get_emp_id(db, departmentId, postId, name))
-        Edit_emp_row(db, departmentId, postId, name, remark, employeeId, "");
-    else
-        Add_emp_row(db, departmentId, postId, name, keys.nextAccount, std::to_string(keys.nextAccount), remark,
-                    keys.nextEmployeeOrder);
-}
+// Rows written between two points the import could go back to.
+constexpr size_t kRowsPerStep = 500;
 
 void report(const RwProgress* progress, void (*RwProgress::*call)(void*, int), int value)
 {
@@ -51,46 +25,194 @@ void report(const RwProgress* progress, void (*RwProgress::*call)(void*, int), i
         (progress->*call)(progress->ctx, value);
 }
 
+// The merge of the rows, each looked up in the cache; new employees go out
+// many to a statement.
+class StaffMerge {
+public:
+    StaffMerge(Connection& db, std::string kind)
+        : m_db(db), m_kind(std::move(kind)),
+          m_newEmployees(db, "yuangong", {"bmid", "gwid", "empname", "userid", "userpwd", "beizhu", "px"})
+    {
+        m_cache.load(db);
+    }
+
+    // After a rollback: what the cache and the batch held is undone too.
+    void reload()
+    {
+        m_newEmployees.discard();
+        m_cache.load(m_db);
+    }
+
+    // Sends everything held back, so that a failure surfaces here.
+    void flush()
+    {
+        m_newEmployees.write();
+        m_db.flush();
+    }
+
+    // What a row asks for: Skip (a row passed over), Stop (a name no name
+    // may be: the import ends there), or Merged.
+    enum class Row { Skip, Stop, Merged };
+    Row merge(std::string first, std::string second, std::string third, const std::string& fourth)
+    {
+        if (looksBlank(first) || looksBlank(second) || looksBlank(third))
+            return Row::Skip;
+        if (m_kind == "2" && !isSafeName(third))
+            return Row::Skip;
+        // A name no name may be (too long, control characters, line breaks)
+        // cannot be stored: the import stops at that row, as at any row
+        // that fails.
+        if (!cleanNames({&first, &second, &third}) || !acceptable({}, {fourth}))
+            return Row::Stop;
+        if (m_kind == "1")
+            mergePost(first, second, third, fourth);
+        else if (m_kind == "2")
+            mergeEmployee(first, second, third, fourth);
+        return Row::Merged;
+    }
+
+private:
+    Id department(const std::string& name)
+    {
+        if (const auto found = m_cache.department(name))
+            return *found;
+        const Id order = m_cache.nextDepartmentOrder();
+        Add_bm(m_db, name, order);
+        const Id id = Get_top_id(m_db, kDepartments, name);
+        m_cache.addedDepartment(name, id, order);
+        return id;
+    }
+
+    Id category(const std::string& name)
+    {
+        if (const auto found = m_cache.category(name))
+            return *found;
+        const Id order = m_cache.nextCategoryOrder();
+        Add_lb(m_db, name, order);
+        const Id id = Get_top_id(m_db, kCategories, name);
+        m_cache.addedCategory(name, id, order);
+        return id;
+    }
+
+    void mergePost(const std::string& departmentName, const std::string& post, const std::string& categoryName,
+                   const std::string& duty)
+    {
+        const Id departmentId = department(departmentName);
+        const Id categoryId = category(categoryName);
+        if (departmentId == 0 || categoryId == 0)
+            return;
+        // A post already there moves to the category and takes the new duty.
+        if (const auto postId = m_cache.post(departmentId, post)) {
+            m_newEmployees.write(); // its employees are updated with it
+            Edit_gw_row(m_db, departmentId, categoryId, post, duty, *postId);
+            return;
+        }
+        const Id order = m_cache.nextPostOrder();
+        Add_gw_row(m_db, departmentId, categoryId, post, duty, order);
+        m_cache.addedPost(departmentId, post, Get_gw_id(m_db, departmentId, post), order);
+    }
+
+    void mergeEmployee(const std::string& departmentName, const std::string& post, const std::string& name,
+                       const std::string& remark)
+    {
+        const Id departmentId = department(departmentName);
+        if (departmentId == 0)
+            return;
+        std::optional<Id> postId = m_cache.post(departmentId, post);
+        if (!postId) {
+            // A new temporary category each time, as the post it carries is new.
+            const Id categoryOrder = m_cache.nextCategoryOrder();
+            Add_lb(m_db, kTemporaryCategory, categoryOrder);
+            const Id categoryId = Get_top_id(m_db, kCategories, kTemporaryCategory);
+            m_cache.addedCategory(kTemporaryCategory, categoryId, categoryOrder);
+            if (categoryId == 0)
+                return;
+            const Id order = m_cache.nextPostOrder(departmentId);
+            Add_gw_row(m_db, departmentId, categoryId, post, kTemporaryDuty, order);
+            postId = Get_gw_id(m_db, departmentId, post);
+            m_cache.addedPost(departmentId, post, *postId, order);
+        }
+        if (*postId == 0)
+            return;
+        // An employee already there only takes the new remark; a new one gets
+        // the next account, which is also the first password.
+        if (m_cache.hasEmployee(departmentId, *postId, name)) {
+            m_newEmployees.write();
+            m_db.prepare("UPDATE yuangong SET beizhu = ? WHERE id = (SELECT MIN(id) FROM yuangong"
+                         " WHERE bmid = ? AND gwid = ? AND empname = ?)")
+                ->bindAll(remark, departmentId, *postId, name)
+                .executeLater();
+            return;
+        }
+        const Id account = m_cache.nextAccount(), order = m_cache.nextEmployeeOrder();
+        m_newEmployees.add({departmentId, *postId, name, account, std::to_string(account), remark, order});
+        m_cache.addedEmployee(departmentId, *postId, name, account, order);
+    }
+
+    Connection& m_db;
+    std::string m_kind;
+    OrganisationCache m_cache;
+    db::RowBatch m_newEmployees;
+};
+
 } // namespace
 
 bool importRows(Connection& db, const sheet::Table& table, const std::string& kind, const RwProgress* progress)
 {
-    const std::string which = trimmed(kind);
     // Progress goes by the rows that hold cells, however far a stray cell
     // lies.
     const std::vector<size_t> rows = table.rowsWithCells(kHeaderRows);
     report(progress, &RwProgress::set_total, static_cast<int>(rows.size()));
 
     db::Transaction transaction(db);
+    StaffMerge merge(db, trimmed(kind));
+    auto mergeRow = [&](size_t r) {
+        return merge.merge(table.cell(r, 0), table.cell(r, 1), table.cell(r, 2), table.cell(r, 3));
+    };
+    // Rows go in steps under a savepoint; a step that fails is undone and
+    // done again row by row, so that the rows before the failing one stay
+    // merged and the import ends at it, with the progress it always had.
     bool complete = true;
-    int position = 0;
-    for (const size_t r : rows) {
-        report(progress, &RwProgress::set_position, ++position);
-        std::string first = table.cell(r, 0), second = table.cell(r, 1), third = table.cell(r, 2);
-        const std::string& fourth = table.cell(r, 3);
-        if (looksBlank(first) || looksBlank(second) || looksBlank(third))
-            continue;
-        if (which == "2" && !isSafeName(third))
-            continue;
-        // A name no name may be (too long, control characters, line breaks)
-        // cannot be stored: the import stops at that row, as at any row
-        // that fails.
-        if (!cleanNames({&first, &second, &third}) || !acceptable({}, {fourth})) {
-            complete = false;
-            break;
-        }
-        db.savepoint("import_row");
+    for (size_t start = 0; start < rows.size() && complete; start += kRowsPerStep) {
+        const size_t end = std::min(rows.size(), start + kRowsPerStep);
+        db.savepoint("import_step");
+        size_t reached = end;
         try {
-            if (which == "1")
-                importPost(db, first, second, third, fourth);
-            else if (which == "2")
-                importEmployee(db, first, second, third, fourth);
-            db.releaseSavepoint("import_row");
+            for (size_t i = start; i < end; ++i) {
+                if (mergeRow(rows[i]) == StaffMerge::Row::Stop) {
+                    reached = i + 1;
+                    complete = false;
+                    break;
+                }
+            }
+            merge.flush();
+            db.releaseSavepoint("import_step");
+            for (size_t i = start; i < reached; ++i)
+                report(progress, &RwProgress::set_position, static_cast<int>(i + 1));
+            continue;
         } catch (const db::Error&) {
-            db.rollbackToSavepoint("import_row");
-            db.releaseSavepoint("import_row");
-            complete = false;
-            break;
+            db.rollbackToSavepoint("import_step");
+            db.releaseSavepoint("import_step");
+            merge.reload();
+        }
+        complete = true;
+        for (size_t i = start; i < end; ++i) {
+            report(progress, &RwProgress::set_position, static_cast<int>(i + 1));
+            db.savepoint("import_row");
+            try {
+                const auto row = mergeRow(rows[i]);
+                merge.flush();
+                db.releaseSavepoint("import_row");
+                if (row == StaffMerge::Row::Stop) {
+                    complete = false;
+                    break;
+                }
+            } catch (const db::Error&) {
+                db.rollbackToSavepoint("import_row");
+                db.releaseSavepoint("import_row");
+                complete = false;
+                break;
+            }
         }
     }
     transaction.commit();

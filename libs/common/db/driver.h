@@ -93,6 +93,10 @@ public:
     virtual void savepoint(std::string_view name) = 0;
     virtual void releaseSavepoint(std::string_view name) = 0;
     virtual void rollbackToSavepoint(std::string_view name) = 0;
+    // Sends what the driver held back (see Statement::executeLater), so that
+    // their errors surface here: a bulk write that wants to know which of
+    // its rows failed asks this at each step it could undo.
+    virtual void flush() {}
 
     // The column types of ids numbered by the database and of text, for
     // the schema.

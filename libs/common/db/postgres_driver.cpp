@@ -277,6 +277,8 @@ public:
 
     void laterText(std::string text) { later(Queued{{}, std::move(text), {}}); }
 
+    void sendHeld() { flush(nullptr); }
+
 private:
     static constexpr size_t kMostQueued = 64;
 
@@ -543,6 +545,7 @@ public:
     void begin() override { m_session->begin(); }
     void commit() override { m_session->commit(); }
     void rollback() override { m_session->rollback(); }
+    void flush() override { m_session->sendHeld(); }
     void savepoint(std::string_view name) override { m_session->laterText("SAVEPOINT " + identifier(name)); }
     void releaseSavepoint(std::string_view name) override
     {

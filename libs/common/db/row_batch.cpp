@@ -1,0 +1,51 @@
+#include "db/row_batch.h"
+
+#include <stdexcept>
+
+namespace rw::db {
+
+RowBatch::RowBatch(Connection& db, std::string table, std::vector<std::string> columns, size_t rowsPerStatement)
+    : m_db(db), m_table(std::move(table)), m_columns(std::move(columns)),
+      m_rowsPerStatement(std::max<size_t>(1, rowsPerStatement))
+{
+}
+
+void RowBatch::add(std::vector<Value> row)
+{
+    if (row.size() != m_columns.size())
+        throw Error("a row of " + m_table + " with the wrong number of values");
+    m_rows.push_back(std::move(row));
+    if (m_rows.size() >= m_rowsPerStatement)
+        write();
+}
+
+std::string RowBatch::statementFor(size_t rows) const
+{
+    std::string sql = "INSERT INTO " + m_table + " (";
+    std::string one = "(";
+    for (size_t c = 0; c < m_columns.size(); ++c) {
+        sql += (c ? ", " : "") + m_columns[c];
+        one += c ? ", ?" : "?";
+    }
+    sql += ") VALUES ";
+    one += ")";
+    for (size_t r = 0; r < rows; ++r)
+        sql += (r ? ", " : "") + one;
+    return sql;
+}
+
+void RowBatch::write()
+{
+    if (m_rows.empty())
+        return;
+    // A full statement is prepared once and kept; a shorter last one too.
+    auto statement = m_db.prepare(statementFor(m_rows.size()));
+    int index = 0;
+    for (const auto& row : m_rows)
+        for (const Value& value : row)
+            std::visit([&](const auto& v) { statement->bind(++index, v); }, value);
+    m_rows.clear();
+    statement->executeLater();
+}
+
+} // namespace rw::db
