@@ -59,10 +59,12 @@ int saveChoices(const char* projectId, const char* userId, const char* objectId,
             return 0;
         levels.push_back(*level);
     }
+    // Whether the account is an employee's is checked with the rest, in the
+    // storing transaction.
+    const auto judge = rw::parseInteger(user);
+    if (!judge)
+        return 0;
     return scoreDatabase().runOr(0, [&](Connection& db) {
-        const auto judge = rw::sco::judgeOf(db, user);
-        if (!judge)
-            return 0;
         if (!revision)
             return rw::sco::replaceChoices(db, *project, *judge, *object, which, levels) ? 1 : 0;
         switch (rw::sco::replaceChoicesAt(db, *project, *judge, *object, which, levels, *revision)) {

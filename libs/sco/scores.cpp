@@ -239,19 +239,51 @@ TemplateLevels projectLevels(Connection& db, Id project)
 
 namespace {
 
+// What a save rests on, read in one statement inside its transaction:
+// whether the judge is an employee, the project's revision (none when no
+// project of that kind), whether the judge judges the object there, and the
+// levels of its template.
+struct SaveGround {
+    bool known = false;
+    std::optional<std::int64_t> revision;
+    bool judged = false;
+    TemplateLevels levels;
+};
+
+SaveGround saveGround(Connection& db, Id project, Id judge, Id object, int kind)
+{
+    // At least one row, whatever exists.
+    auto query = db.prepare("SELECT (SELECT COUNT(*) FROM yuangong WHERE id = ?) AS known, p.rev,"
+                            " (SELECT COUNT(*) FROM prj_judge j WHERE j.prjid = p.id AND j.empid = ? AND j.objid = ?)"
+                            " AS judged, i.id, i.ysid FROM (SELECT 1 AS one) AS one"
+                            " LEFT JOIN prj p ON p.id = ? AND p.bs = ? LEFT JOIN tpl_item i ON i.tplid = p.tplid");
+    query->bindAll(judge, judge, object, project, kind);
+    SaveGround ground;
+    while (query->step()) {
+        ground.known = query->integer(0) > 0;
+        if (!query->isNull(1))
+            ground.revision = query->integer(1);
+        ground.judged = query->integer(2) > 0;
+        if (!query->isNull(3)) {
+            ground.levels.elementOf[query->integer(3)] = query->integer(4);
+            ground.levels.elements.insert(query->integer(4));
+        }
+    }
+    return ground;
+}
+
 Save storeChoices(Connection& db, Id project, Id judge, Id object, int kind, const std::vector<Id>& levels,
                   std::optional<std::int64_t> revision)
 {
     db::Transaction transaction(db);
-    if (revision) {
-        auto current = db.prepare("SELECT rev FROM prj WHERE id = ? AND bs = ?");
-        current->bindAll(project, kind);
-        if (!current->step() || current->integer(0) != *revision)
-            return Save::Changed;
-    }
-    if (!judges(db, project, judge, object, kind))
+    const SaveGround ground = saveGround(db, project, judge, object, kind);
+    if (!ground.known)
         return Save::Refused;
-    const TemplateLevels known = projectLevels(db, project);
+    if (revision && ground.revision != revision)
+        return Save::Changed;
+    if (!ground.judged)
+        return Save::Refused;
+    const TemplateLevels& known = ground.levels;
     std::set<Id> elements;
     for (const Id level : levels) {
         const auto found = known.elementOf.find(level);
@@ -262,7 +294,7 @@ Save storeChoices(Connection& db, Id project, Id judge, Id object, int kind, con
     // scored, nor erases it.
     if (elements.empty() || elements != known.elements)
         return Save::Refused;
-    // All or nothing: the changes may travel with the commit.
+    // All or nothing: the changes travel with the commit.
     db.prepare("DELETE FROM sco WHERE prjid = ? AND empid = ? AND objid = ?")
         ->bindAll(project, judge, object)
         .executeLater();

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 
 using namespace rwtest;
 
@@ -141,6 +144,53 @@ TEST_F(ServerDriver, HeldBackChangesFailAtTheLatestAtCommit)
         transaction.commit();
     }
     EXPECT_EQ(rows(), 150);
+}
+
+// BEGIN and the write lock go with the transaction's first statement; a
+// link that died meanwhile is made again and the transaction sent again,
+// since nothing of it had reached the server.
+TEST_F(ServerDriver, ATransactionBegunOnALinkThatDiedGoesThroughOnANewOne)
+{
+    db->prepare("INSERT INTO t (v) VALUES (?)")->bindAll("before").execute();
+    auto pid = db->prepare("SELECT pg_backend_pid() AS pid");
+    ASSERT_TRUE(pid->step());
+    const std::int64_t backend = pid->integer("pid");
+    auto other = rw::db::openDatabase(database.file());
+    auto kill = other->prepare("SELECT pg_terminate_backend(?::int) AS done");
+    kill->bindAll(backend);
+    ASSERT_TRUE(kill->step());
+    {
+        rw::db::Transaction transaction(*db);
+        auto first = db->prepare("SELECT COUNT(*) AS n FROM t");
+        ASSERT_TRUE(first->step());
+        EXPECT_EQ(first->integer("n"), 1);
+        db->prepare("INSERT INTO t (v) VALUES (?)")->bindAll("after").executeLater();
+        transaction.commit();
+    }
+    EXPECT_EQ(rows(), 2);
+    // A write that cannot take the lock waits for it, as before.
+    {
+        rw::db::Transaction holding(*other);
+        other->prepare("INSERT INTO t (v) VALUES (?)")->bindAll("held").execute();
+        std::thread writer([&] {
+            rw::db::Transaction transaction(*db);
+            db->prepare("INSERT INTO t (v) VALUES (?)")->bindAll("waited").executeLater();
+            transaction.commit();
+        });
+        auto seen = other->prepare("SELECT COUNT(*) AS n FROM pg_locks WHERE locktype = 'advisory' AND NOT granted");
+        for (int i = 0; i < 500; ++i) {
+            seen->reset();
+            if (seen->step() && seen->integer("n") == 1)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        auto count = other->prepare("SELECT COUNT(*) AS n FROM t");
+        EXPECT_TRUE(count->step());
+        EXPECT_EQ(count->integer("n"), 3) << "the waiting write is not in yet";
+        holding.commit();
+        writer.join();
+    }
+    EXPECT_EQ(rows(), 4);
 }
 
 TEST_F(ServerDriver, AQueryAskedToBeReadOnlyCannotWrite)

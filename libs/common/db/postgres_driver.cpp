@@ -13,7 +13,9 @@
 //
 // Writers take one lock per database at BEGIN, the same discipline as the
 // embedded engine's BEGIN IMMEDIATE: the libraries' checks made inside a
-// transaction stay true until it commits, whoever else is writing.
+// transaction stay true until it commits, whoever else is writing.  BEGIN
+// and the lock are held back too, so a short write (a judge's save: its
+// checks, then its changes with COMMIT) is two exchanges.
 #include "db/postgres_driver.h"
 
 #include "db/positional_parameters.h"
@@ -25,12 +27,15 @@
 #include <charconv>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace rw::db {
 
 namespace {
 
+constexpr const char* kBegin = "BEGIN";
+constexpr const char* kLock = "SELECT pg_advisory_xact_lock(2052146507)";
 constexpr const char* kBeginWithLock = "BEGIN; SELECT pg_advisory_xact_lock(2052146507)";
 // The server's type numbers of boolean and text.
 constexpr unsigned kBoolType = 16;
@@ -82,11 +87,13 @@ struct Prepared {
 };
 
 // A statement held back until the next exchange: a prepared one by name
-// with its values, or a fixed text without parameters.
+// with its values (and its text, to prepare it again on a new link), or a
+// fixed text without parameters.
 struct Queued {
     std::string name;
     std::string text;
     std::vector<std::optional<std::string>> values;
+    std::string sql;
 };
 
 // The link to the server, shared by the connection and its statements so
@@ -185,7 +192,7 @@ public:
             const Prepared& prepared = prepare(sql);
             if (readOnly)
                 enterReadOnly();
-            const Queued statement{prepared.name, {}, values};
+            const Queued statement{prepared.name, {}, values, sql};
             Result result;
             std::string why;
             try {
@@ -205,28 +212,22 @@ public:
         }
     }
 
+    // BEGIN and the lock wait for the transaction's first statement.
     void begin()
     {
         if (m_inTransaction)
             throw Error("a transaction is already open");
         reviveIfIdle();
-        Result result(PQexec(m_conn, kBeginWithLock));
-        if (!succeeded(result.get()) && !usable()) {
-            revive(); // BEGIN did nothing yet: safe to try on a new link
-            result.reset(PQexec(m_conn, kBeginWithLock));
-        }
-        if (!succeeded(result.get())) {
-            const std::string why = errorOf(result.get(), m_conn);
-            Result ignored(PQexec(m_conn, "ROLLBACK"));
-            throw Error(why);
-        }
         m_inTransaction = true;
+        m_beginHeld = true;
+        m_queued.push_back(Queued{{}, kBegin, {}, {}});
+        m_queued.push_back(Queued{{}, kLock, {}, {}});
     }
 
     void commit()
     {
         m_inTransaction = false;
-        const Queued commit{{}, "COMMIT", {}};
+        const Queued commit{{}, "COMMIT", {}, {}};
         Result result;
         try {
             result = flush(&commit);
@@ -246,6 +247,8 @@ public:
     {
         m_inTransaction = false;
         m_queued.clear(); // undone anyway
+        if (std::exchange(m_beginHeld, false))
+            return; // the server never saw the transaction
         Result result(PQexec(m_conn, "ROLLBACK"));
         if (!succeeded(result.get()) && usable())
             throw Error(errorOf(result.get(), m_conn));
@@ -275,7 +278,7 @@ public:
             flush(nullptr);
     }
 
-    void laterText(std::string text) { later(Queued{{}, std::move(text), {}}); }
+    void laterText(std::string text) { later(Queued{{}, std::move(text), {}, {}}); }
 
     void sendHeld() { flush(nullptr); }
 
@@ -310,8 +313,45 @@ private:
 
     // Sends what was held back and then `last`, when given, in one
     // exchange; answers last's result.  The first error of any of them is
-    // thrown (what follows an error is not run).
+    // thrown (what follows an error is not run).  A link found dead as a
+    // transaction begins is made again, and the transaction sent again:
+    // nothing of it had reached the server.
     Result flush(const Queued* last)
+    {
+        if (!m_beginHeld)
+            return flushOnce(last);
+        std::vector<Queued> items = m_queued;
+        if (last)
+            items.push_back(*last);
+        try {
+            Result result = flushOnce(last);
+            m_beginHeld = false;
+            return result;
+        } catch (const Error&) {
+            m_beginHeld = false;
+            if (usable())
+                throw;
+        }
+        m_queued.clear();
+        revive();
+        Result begun(PQexec(m_conn, kBeginWithLock));
+        if (!succeeded(begun.get())) {
+            const std::string why = errorOf(begun.get(), m_conn);
+            Result ignored(PQexec(m_conn, "ROLLBACK"));
+            throw Error(why);
+        }
+        for (size_t i = 2; i < items.size(); ++i) {
+            Queued item = items[i];
+            if (!item.sql.empty())
+                item.name = prepare(item.sql).name;
+            if (last && i + 1 == items.size())
+                return flushOnce(&item);
+            m_queued.push_back(std::move(item));
+        }
+        return flushOnce(nullptr);
+    }
+
+    Result flushOnce(const Queued* last)
     {
         if (m_queued.empty()) {
             if (!last)
@@ -400,6 +440,7 @@ private:
     std::unordered_map<std::string, Prepared> m_prepared;
     int m_names = 0;
     bool m_inTransaction = false;
+    bool m_beginHeld = false; // BEGIN is among the held-back statements
     std::vector<Queued> m_queued;
 };
 
@@ -453,7 +494,7 @@ public:
             execute();
             return;
         }
-        m_session->later(Queued{m_session->prepare(m_sql).name, {}, m_values});
+        m_session->later(Queued{m_session->prepare(m_sql).name, {}, m_values, m_sql});
     }
 
     void reset() override
