@@ -1,5 +1,7 @@
 #include "projects.h"
 
+#include "db/present_ids.h"
+#include "db/row_batch.h"
 #include "db/transaction.h"
 #include "util/text.h"
 
@@ -138,21 +140,20 @@ std::vector<Place> scoredPlacesLeaving(Connection& db, Id project, const std::ve
     for (const Assignment& a : assignments)
         for (const Judge& judge : a.judges)
             staying.insert({a.object, judge.id});
-    std::vector<Place> leaving;
+    // Where choices are stored, read at once.
+    std::set<Place> chosen;
     {
-        auto current = db.prepare("SELECT objid, empid FROM prj_judge WHERE prjid = ? ORDER BY id");
-        current->bindAll(project);
-        while (current->step()) {
-            const Place place{current->integer(0), current->integer(1)};
-            if (!staying.count(place))
-                leaving.push_back(place);
-        }
+        auto stored = db.prepare("SELECT DISTINCT objid, empid FROM sco WHERE prjid = ?");
+        stored->bindAll(project);
+        while (stored->step())
+            chosen.insert({stored->integer(0), stored->integer(1)});
     }
     std::vector<Place> scored;
-    for (const Place& place : leaving) {
-        auto chosen = db.prepare("SELECT id FROM sco WHERE prjid = ? AND empid = ? AND objid = ? LIMIT 1");
-        chosen->bindAll(project, place.second, place.first);
-        if (chosen->step())
+    auto current = db.prepare("SELECT objid, empid FROM prj_judge WHERE prjid = ? ORDER BY id");
+    current->bindAll(project);
+    while (current->step()) {
+        const Place place{current->integer(0), current->integer(1)};
+        if (!staying.count(place) && chosen.count(place))
             scored.push_back(place);
     }
     return scored;
@@ -195,16 +196,17 @@ int saveProject(Connection& db, const std::string& name, Id templateId, std::opt
     }
     if (!exists(db, "SELECT id FROM tpl WHERE id = ? AND bs = ?", templateId, kind))
         return kFailed;
-    const char* objectExists = kind == 1 ? "SELECT id FROM gangwei WHERE id = ?" : "SELECT id FROM yuangong WHERE id = ?";
-    // Each id is looked up once: a panel judges many objects.
-    std::set<Id> objectsFound, judgesFound;
+    // Every object and judge must exist: asked many ids at a time.
+    std::set<Id> objects, judges;
     for (const Assignment& a : assignments) {
-        if (objectsFound.insert(a.object).second && !exists(db, objectExists, a.object))
-            return kFailed;
+        objects.insert(a.object);
         for (const Judge& judge : a.judges)
-            if (judgesFound.insert(judge.id).second && !exists(db, "SELECT id FROM yuangong WHERE id = ?", judge.id))
-                return kFailed;
+            judges.insert(judge.id);
     }
+    const std::vector<Id> objectIds(objects.begin(), objects.end()), judgeIds(judges.begin(), judges.end());
+    if (db::presentIds(db, kind == 1 ? "gangwei" : "yuangong", objectIds).size() != objects.size() ||
+        db::presentIds(db, "yuangong", judgeIds).size() != judges.size())
+        return kFailed;
     {
         auto same = db.prepare("SELECT id FROM prj WHERE bs = ? AND prjname = ? AND id <> ?");
         same->bindAll(kind, name, id.value_or(0));
@@ -242,17 +244,17 @@ int saveProject(Connection& db, const std::string& name, Id templateId, std::opt
     // All or nothing: the changes may travel with the commit.
     db.prepare("DELETE FROM prj_judge WHERE prjid = ?")->bindAll(project).executeLater();
     db.prepare("DELETE FROM prj_obj WHERE prjid = ?")->bindAll(project).executeLater();
+    db::RowBatch objectRows(db, "prj_obj", {"prjid", "objid", "px"});
+    db::RowBatch judgeRows(db, "prj_judge", {"prjid", "objid", "empid", "qz", "px"});
     std::int64_t objectOrder = 0;
     for (const Assignment& a : assignments) {
-        db.prepare("INSERT INTO prj_obj (prjid, objid, px) VALUES (?, ?, ?)")
-            ->bindAll(project, a.object, ++objectOrder)
-            .executeLater();
+        objectRows.add({project, a.object, ++objectOrder});
         std::int64_t judgeOrder = 0;
         for (const Judge& judge : a.judges)
-            db.prepare("INSERT INTO prj_judge (prjid, objid, empid, qz, px) VALUES (?, ?, ?, ?, ?)")
-                ->bindAll(project, a.object, judge.id, judge.weight, ++judgeOrder)
-                .executeLater();
+            judgeRows.add({project, a.object, judge.id, std::int64_t(judge.weight), ++judgeOrder});
     }
+    objectRows.write();
+    judgeRows.write();
     for (const Place& place : dropped)
         db.prepare("DELETE FROM sco WHERE prjid = ? AND empid = ? AND objid = ?")
             ->bindAll(project, place.second, place.first)

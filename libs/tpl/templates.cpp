@@ -1,9 +1,11 @@
 #include "templates.h"
 
+#include "db/row_batch.h"
 #include "db/transaction.h"
 #include "util/text.h"
 
 #include <map>
+#include <set>
 #include <tuple>
 
 namespace rw::tpl {
@@ -154,56 +156,71 @@ int saveTemplate(Connection& db, const std::string& name, std::optional<Id> id, 
             levels[{items->integer(1), items->integer(2)}] = items->integer(0);
     }
 
+    // The elements first, in the order they first appear: kept ones take
+    // their new place, weight and summary, new ones go out together and
+    // their ids are read back at once.
     std::map<ElementKey, Id> keptElements;
-    std::map<std::pair<Id, std::int64_t>, bool> keptLevels;
-    std::int64_t order = 0, elementOrder = 0;
-    for (const TemplateRow& row : rows) {
-        const ElementKey key{row.dimension, row.element};
-        Id element = 0;
-        if (const auto kept = keptElements.find(key); kept != keptElements.end()) {
-            element = kept->second;
-        } else {
+    {
+        db::RowBatch newElements(db, "tpl_ys", {"tplid", "px", "wdname", "ysname", "qz", "gs"});
+        std::set<ElementKey> placed;
+        std::int64_t elementOrder = 0;
+        bool added = false;
+        for (const TemplateRow& row : rows) {
+            const ElementKey key{row.dimension, row.element};
+            if (!placed.insert(key).second)
+                continue;
             ++elementOrder;
             if (const auto found = elements.find(key); found != elements.end()) {
-                element = found->second;
+                keptElements[key] = found->second;
                 db.prepare("UPDATE tpl_ys SET px = ?, qz = ?, gs = ? WHERE id = ?")
-                    ->bindAll(elementOrder, row.weight, row.summary, element)
+                    ->bindAll(elementOrder, row.weight, row.summary, found->second)
                     .executeLater();
             } else {
-                db.prepare("INSERT INTO tpl_ys (tplid, px, wdname, ysname, qz, gs) VALUES (?, ?, ?, ?, ?, ?)")
-                    ->bindAll(templateId, elementOrder, row.dimension, row.element, row.weight, row.summary)
-                    .execute();
-                auto made = db.prepare("SELECT id FROM tpl_ys WHERE tplid = ? AND wdname = ? AND ysname = ?");
-                made->bindAll(templateId, row.dimension, row.element);
-                if (!made->step())
-                    return kSaveFailed;
-                element = made->integer(0);
+                newElements.add({templateId, elementOrder, row.dimension, row.element, std::int64_t(row.weight),
+                                 row.summary});
+                added = true;
             }
-            keptElements[key] = element;
         }
+        newElements.write();
+        if (added) {
+            auto query = db.prepare("SELECT id, wdname, ysname FROM tpl_ys WHERE tplid = ?");
+            query->bindAll(templateId);
+            while (query->step()) {
+                const ElementKey key{query->text(1), query->text(2)};
+                if (placed.count(key) && !elements.count(key))
+                    keptElements[key] = query->integer(0);
+            }
+        }
+    }
+
+    std::map<std::pair<Id, std::int64_t>, bool> keptLevels;
+    db::RowBatch newLevels(db, "tpl_item", {"tplid", "ysid", "px", "jb", "dy", "dz", "kpiid"});
+    std::int64_t order = 0;
+    for (const TemplateRow& row : rows) {
+        const auto madeElement = keptElements.find({row.dimension, row.element});
+        if (madeElement == keptElements.end())
+            return kSaveFailed;
+        const Id element = madeElement->second;
         ++order;
         const auto levelKey = std::pair{element, row.level};
         keptLevels[levelKey] = true;
-        auto indicator = [&](db::Statement& s, int index) {
-            if (row.indicatorId)
-                s.bind(index, *row.indicatorId);
-            else
-                s.bindNull(index);
-        };
         if (const auto found = levels.find(levelKey); found != levels.end()) {
             auto update = db.prepare("UPDATE tpl_item SET px = ?, dy = ?, dz = ?, kpiid = ? WHERE id = ?");
             update->bindAll(order, row.definition, row.points);
-            indicator(*update, 4);
+            if (row.indicatorId)
+                update->bind(4, *row.indicatorId);
+            else
+                update->bindNull(4);
             update->bind(5, found->second);
             update->executeLater();
         } else {
-            auto insert =
-                db.prepare("INSERT INTO tpl_item (tplid, ysid, px, jb, dy, dz, kpiid) VALUES (?, ?, ?, ?, ?, ?, ?)");
-            insert->bindAll(templateId, element, order, row.level, row.definition, row.points);
-            indicator(*insert, 7);
-            insert->executeLater();
+            newLevels.add({templateId, element, order, std::int64_t(row.level), row.definition,
+                           std::int64_t(row.points),
+                           row.indicatorId ? db::RowBatch::Value(std::int64_t(*row.indicatorId))
+                                           : db::RowBatch::Value(std::monostate{})});
         }
     }
+    newLevels.write();
 
     // Levels and elements the rows no longer hold; none of them carries a
     // choice, or the save was refused above.

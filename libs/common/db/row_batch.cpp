@@ -1,6 +1,7 @@
 #include "db/row_batch.h"
 
-#include <stdexcept>
+#include <algorithm>
+#include <type_traits>
 
 namespace rw::db {
 
@@ -43,7 +44,14 @@ void RowBatch::write()
     int index = 0;
     for (const auto& row : m_rows)
         for (const Value& value : row)
-            std::visit([&](const auto& v) { statement->bind(++index, v); }, value);
+            std::visit(
+                [&](const auto& v) {
+                    if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::monostate>)
+                        statement->bindNull(++index);
+                    else
+                        statement->bind(++index, v);
+                },
+                value);
     m_rows.clear();
     statement->executeLater();
 }

@@ -16,7 +16,8 @@ namespace rw::db {
 
 class RowBatch {
 public:
-    using Value = std::variant<std::int64_t, std::string>;
+    // A value, or NULL.
+    using Value = std::variant<std::int64_t, std::string, std::monostate>;
 
     RowBatch(Connection& db, std::string table, std::vector<std::string> columns, size_t rowsPerStatement = 100);
     RowBatch(const RowBatch&) = delete;
