@@ -3,6 +3,7 @@
 // with a failed transaction and a password.
 #include "db/driver.h"
 #include "db/positional_parameters.h"
+#include "db/row_batch.h"
 #include "db/server_url.h"
 #include "db/transaction.h"
 #include "fresh_database.h"
@@ -230,6 +231,74 @@ TEST(ServerConnection, ErrorsNeverCarryThePassword)
             EXPECT_EQ(std::string(error.what()).find("Secret-Word"), std::string::npos) << error.what();
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// Rows written many at a time come back exactly, whatever their texts hold,
+// on either engine and whichever way the engine takes them.
+class RowBatches : public FreshDatabaseTest {};
+
+TEST_F(RowBatches, StoreEveryRowExactlyWithNullsAndAwkwardTexts)
+{
+    auto db = rw::db::openDatabase(database.file());
+    db->execute("CREATE TABLE b (id " + db->autoIdColumn() + ", n INTEGER, v " + db->textColumn() + ")");
+    const std::vector<std::optional<std::string>> texts = {
+        "plain", "tab\there", "line\nbreak", "carriage\rreturn", "back\\slash", "\\N", "", "中文 名称", std::nullopt};
+    {
+        rw::db::Transaction transaction(*db);
+        rw::db::RowBatch batch(*db, "b", {"n", "v"}, 3);
+        for (int round = 0; round < 100; ++round)
+            for (size_t i = 0; i < texts.size(); ++i)
+                batch.add({std::int64_t(round * 100 + int(i)),
+                           texts[i] ? rw::db::RowBatch::Value(*texts[i]) : rw::db::RowBatch::Value(std::monostate{})});
+        batch.write();
+        transaction.commit();
+    }
+    auto query = db->prepare("SELECT n, v FROM b ORDER BY n");
+    size_t seen = 0;
+    while (query->step()) {
+        const std::int64_t n = query->integer("n");
+        const auto& expected = texts[size_t(n % 100)];
+        SCOPED_TRACE(n);
+        EXPECT_EQ(n, (std::int64_t(seen / texts.size())) * 100 + std::int64_t(seen % texts.size()));
+        EXPECT_EQ(query->isNull("v"), !expected);
+        if (expected) {
+            EXPECT_EQ(query->text("v"), *expected);
+        }
+        ++seen;
+    }
+    EXPECT_EQ(seen, 100 * texts.size());
+}
+
+TEST_F(RowBatches, ARowTheDatabaseRefusesFailsTheWriteAndStoresNothingOfIt)
+{
+    auto db = rw::db::openDatabase(database.file());
+    db->execute("CREATE TABLE u (id " + db->autoIdColumn() + ", v " + db->textColumn() + " UNIQUE)");
+    rw::db::Transaction transaction(*db);
+    db->savepoint("step");
+    rw::db::RowBatch batch(*db, "u", {"v"});
+    for (const char* v : {"a", "b", "a"})
+        batch.add({std::string(v)});
+    EXPECT_THROW(
+        {
+            batch.write();
+            db->flush();
+        },
+        rw::db::Error);
+    db->rollbackToSavepoint("step");
+    db->releaseSavepoint("step");
+    batch.discard();
+    batch.add({std::string("c")});
+    batch.write();
+    transaction.commit();
+    auto query = db->prepare("SELECT v FROM u ORDER BY v");
+    std::vector<std::string> values;
+    while (query->step())
+        values.push_back(query->text("v"));
+    EXPECT_EQ(values, std::vector<std::string>{"c"});
 }
 
 } // namespace

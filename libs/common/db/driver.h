@@ -7,9 +7,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rw::db {
 
@@ -97,6 +99,18 @@ public:
     // their errors surface here: a bulk write that wants to know which of
     // its rows failed asks this at each step it could undo.
     virtual void flush() {}
+
+    // Writes new rows of one table through the engine's own bulk path, when
+    // it has one (a server's COPY), and answers true; false leaves them to
+    // multi-row INSERTs (see RowBatch).  A value is text or NULL.
+    virtual bool copyRows(const std::string& table, const std::vector<std::string>& columns,
+                          const std::vector<std::vector<std::optional<std::string>>>& rows)
+    {
+        (void)table;
+        (void)columns;
+        (void)rows;
+        return false;
+    }
 
     // The column types of ids numbered by the database and of text, for
     // the schema.

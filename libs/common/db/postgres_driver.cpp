@@ -282,6 +282,62 @@ public:
 
     void sendHeld() { flush(nullptr); }
 
+    // COPY in the text format: what was held back goes first, then the rows
+    // in pieces, and the answer is waited for.
+    void copyRows(const std::string& table, const std::vector<std::string>& columns,
+                  const std::vector<std::vector<std::optional<std::string>>>& rows)
+    {
+        if (!m_inTransaction)
+            reviveIfIdle();
+        flush(nullptr);
+        std::string sql = "COPY " + table + " (";
+        for (size_t c = 0; c < columns.size(); ++c)
+            sql += (c ? ", " : "") + columns[c];
+        sql += ") FROM STDIN";
+        Result started(PQexec(m_conn, sql.c_str()));
+        if (PQresultStatus(started.get()) != PGRES_COPY_IN)
+            throw Error(errorOf(started.get(), m_conn));
+        std::string data;
+        bool sent = true;
+        for (const auto& row : rows) {
+            for (size_t c = 0; c < row.size(); ++c) {
+                if (c)
+                    data += '\t';
+                if (!row[c]) {
+                    data += "\\N";
+                    continue;
+                }
+                for (const char ch : *row[c]) {
+                    switch (ch) {
+                    case '\\': data += "\\\\"; break;
+                    case '\t': data += "\\t"; break;
+                    case '\n': data += "\\n"; break;
+                    case '\r': data += "\\r"; break;
+                    default: data += ch;
+                    }
+                }
+            }
+            data += '\n';
+            if (data.size() >= 64 * 1024) {
+                sent = sent && PQputCopyData(m_conn, data.data(), static_cast<int>(data.size())) == 1;
+                data.clear();
+            }
+        }
+        if (!data.empty())
+            sent = sent && PQputCopyData(m_conn, data.data(), static_cast<int>(data.size())) == 1;
+        const bool ended = PQputCopyEnd(m_conn, sent ? nullptr : "the rows could not be sent") == 1;
+        std::string why;
+        while (PGresult* raw = PQgetResult(m_conn)) {
+            Result result(raw);
+            if (!succeeded(result.get()) && why.empty())
+                why = errorOf(result.get(), m_conn);
+        }
+        if (!ended && why.empty())
+            why = errorOf(nullptr, m_conn);
+        if (!why.empty())
+            throw Error(why);
+    }
+
 private:
     static constexpr size_t kMostQueued = 64;
 
@@ -587,6 +643,12 @@ public:
     void commit() override { m_session->commit(); }
     void rollback() override { m_session->rollback(); }
     void flush() override { m_session->sendHeld(); }
+    bool copyRows(const std::string& table, const std::vector<std::string>& columns,
+                  const std::vector<std::vector<std::optional<std::string>>>& rows) override
+    {
+        m_session->copyRows(table, columns, rows);
+        return true;
+    }
     void savepoint(std::string_view name) override { m_session->laterText("SAVEPOINT " + identifier(name)); }
     void releaseSavepoint(std::string_view name) override
     {

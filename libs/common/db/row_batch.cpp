@@ -7,7 +7,7 @@ namespace rw::db {
 
 RowBatch::RowBatch(Connection& db, std::string table, std::vector<std::string> columns, size_t rowsPerStatement)
     : m_db(db), m_table(std::move(table)), m_columns(std::move(columns)),
-      m_rowsPerStatement(std::max<size_t>(1, rowsPerStatement))
+      m_rowsPerStatement(std::max<size_t>(1, rowsPerStatement)), m_rowsPerWrite(m_rowsPerStatement)
 {
 }
 
@@ -16,7 +16,7 @@ void RowBatch::add(std::vector<Value> row)
     if (row.size() != m_columns.size())
         throw Error("a row of " + m_table + " with the wrong number of values");
     m_rows.push_back(std::move(row));
-    if (m_rows.size() >= m_rowsPerStatement)
+    if (m_rows.size() >= m_rowsPerWrite)
         write();
 }
 
@@ -39,6 +39,25 @@ void RowBatch::write()
 {
     if (m_rows.empty())
         return;
+    // The engine's own bulk path first; once it took rows, it takes more at a time.
+    std::vector<std::vector<std::optional<std::string>>> texts;
+    texts.reserve(m_rows.size());
+    for (const auto& row : m_rows) {
+        auto& out = texts.emplace_back();
+        for (const Value& value : row) {
+            if (const auto* number = std::get_if<std::int64_t>(&value))
+                out.emplace_back(std::to_string(*number));
+            else if (const auto* text = std::get_if<std::string>(&value))
+                out.emplace_back(*text);
+            else
+                out.emplace_back(std::nullopt);
+        }
+    }
+    if (m_db.copyRows(m_table, m_columns, texts)) {
+        m_rows.clear();
+        m_rowsPerWrite = m_rowsPerStatement * 20;
+        return;
+    }
     // A full statement is prepared once and kept; a shorter last one too.
     auto statement = m_db.prepare(statementFor(m_rows.size()));
     int index = 0;

@@ -1,8 +1,8 @@
-// New rows of one table written many to a statement: a bulk write adds its
-// rows here instead of running one INSERT each, and the rows go out as
-// multi-row INSERTs with every value bound, held back like any change whose
-// count nobody reads.  On a server that turns thousands of exchanges into a
-// few dozen; the embedded engine saves the per-statement work.
+// New rows of one table written many at a time: a bulk write adds its rows
+// here instead of running one INSERT each.  On a server they go through its
+// COPY; on the embedded engine as multi-row INSERTs with every value bound,
+// held back like any change whose count nobody reads.  Thousands of
+// exchanges become a few; the embedded engine saves per-statement work.
 #pragma once
 
 #include "db/driver.h"
@@ -39,6 +39,7 @@ private:
     std::string m_table;
     std::vector<std::string> m_columns;
     size_t m_rowsPerStatement;
+    size_t m_rowsPerWrite;
     std::vector<std::vector<Value>> m_rows;
 };
 
