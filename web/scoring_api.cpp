@@ -71,6 +71,22 @@ json figure(const std::string& decimal)
     return value.is_number() ? value : json(nullptr);
 }
 
+// The level ids a body lists under "levels" (strings only); none for a
+// body without such a list.
+std::optional<std::vector<std::string>> levelIds(const json& body)
+{
+    const auto levels = body.find("levels");
+    if (levels == body.end() || !levels->is_array())
+        return std::nullopt;
+    std::vector<std::string> ids;
+    for (const json& level : *levels) {
+        if (!level.is_string())
+            return std::nullopt;
+        ids.push_back(level.get<std::string>());
+    }
+    return ids;
+}
+
 json taskJson(const Task& t)
 {
     return {{"project", t.project}, {"name", t.name},   {"kind", t.kind},
@@ -227,31 +243,35 @@ void ScoringApi::install(httplib::Server& server)
         answer(res, 200, tasks);
     });
 
-    server.Get(R"(/api/projects/([^/]+)/sheet)", [this, sessionOf](const httplib::Request& req,
-                                                                     httplib::Response& res) {
-        const auto session = sessionOf(req, res);
-        if (!session)
-            return;
-        const auto task = session->account.admin ? std::nullopt
-                                                 : m_store.task(session->account.userId, req.matches[1].str());
+    // The judge's own task named by the path's project, or an answer
+    // already given (only a judge has tasks).
+    auto ownTask = [this](const httplib::Request& req, httplib::Response& res,
+                          const Session& session) -> std::optional<Task> {
+        auto task = session.account.admin ? std::nullopt : m_store.task(session.account.userId, req.matches[1].str());
         if (!task)
-            return refuse(res, 403, "这不是您的评估任务！");
-        answer(res, 200, sheetJson(m_store.sheet(session->account.userId, *task)));
+            refuse(res, 403, "这不是您的评估任务！");
+        return task;
+    };
+
+    server.Get(R"(/api/projects/([^/]+)/sheet)", [this, sessionOf, ownTask](const httplib::Request& req,
+                                                                              httplib::Response& res) {
+        const auto session = sessionOf(req, res);
+        const auto task = session ? ownTask(req, res, *session) : std::nullopt;
+        if (task)
+            answer(res, 200, sheetJson(m_store.sheet(session->account.userId, *task)));
     });
 
     server.Put(R"(/api/projects/([^/]+)/objects/([^/]+)/choices)",
-               [this, sessionOf, tokenMatches](const httplib::Request& req, httplib::Response& res) {
+               [this, sessionOf, tokenMatches, ownTask](const httplib::Request& req, httplib::Response& res) {
                    const auto session = sessionOf(req, res);
                    if (!session)
                        return;
                    if (!tokenMatches(req, *session))
                        return refuse(res, 403, "请求无效，请刷新页面！");
                    const std::string project = req.matches[1].str(), object = req.matches[2].str();
-                   const auto task = session->account.admin
-                                         ? std::nullopt
-                                         : m_store.task(session->account.userId, project);
+                   const auto task = ownTask(req, res, *session);
                    if (!task)
-                       return refuse(res, 403, "这不是您的评估任务！");
+                       return;
                    // The library refuses an object that is not the judge's in
                    // its storing transaction; only a refusal asks which it was.
                    const auto refuseAs = [&](int status, const char* text) {
@@ -263,18 +283,11 @@ void ScoringApi::install(httplib::Server& server)
                    if (!body)
                        return refuseAs(400, "请求格式不正确");
                    const auto revision = body->find("revision");
-                   const auto levels = body->find("levels");
-                   if (revision == body->end() || !revision->is_number_integer() || levels == body->end() ||
-                       !levels->is_array())
+                   const auto ids = levelIds(*body);
+                   if (revision == body->end() || !revision->is_number_integer() || !ids)
                        return refuseAs(400, "请求格式不正确");
-                   std::vector<std::string> ids;
-                   for (const json& level : *levels) {
-                       if (!level.is_string())
-                           return refuseAs(400, "请求格式不正确");
-                       ids.push_back(level.get<std::string>());
-                   }
                    std::string total, state;
-                   switch (m_store.save(session->account.userId, *task, object, ids, revision->get<int>(), total,
+                   switch (m_store.save(session->account.userId, *task, object, *ids, revision->get<int>(), total,
                                         state)) {
                    case SaveAnswer::Changed:
                        return refuseAs(409, "项目已被修改，请刷新！");
@@ -289,26 +302,17 @@ void ScoringApi::install(httplib::Server& server)
 
     // The total of the levels chosen so far, for the sheet to show as the
     // judge taps: the same rule as every other total.
-    server.Post(R"(/api/projects/([^/]+)/total)", [this, sessionOf](const httplib::Request& req,
-                                                                      httplib::Response& res) {
+    server.Post(R"(/api/projects/([^/]+)/total)", [this, sessionOf, ownTask](const httplib::Request& req,
+                                                                               httplib::Response& res) {
         const auto session = sessionOf(req, res);
-        if (!session)
-            return;
-        const auto task = session->account.admin ? std::nullopt
-                                                 : m_store.task(session->account.userId, req.matches[1].str());
+        const auto task = session ? ownTask(req, res, *session) : std::nullopt;
         if (!task)
-            return refuse(res, 403, "这不是您的评估任务！");
+            return;
         const auto body = objectBody(req);
-        const auto levels = body ? body->find("levels") : json::const_iterator();
-        if (!body || levels == body->end() || !levels->is_array())
+        const auto ids = body ? levelIds(*body) : std::nullopt;
+        if (!ids)
             return refuse(res, 400, "请求格式不正确");
-        std::vector<std::string> ids;
-        for (const json& level : *levels) {
-            if (!level.is_string())
-                return refuse(res, 400, "请求格式不正确");
-            ids.push_back(level.get<std::string>());
-        }
-        const auto total = m_store.totalOf(*task, ids);
+        const auto total = m_store.totalOf(*task, *ids);
         if (!total)
             return refuse(res, 400, "每个评估要素须选择一个本项目的级别！");
         answer(res, 200, json{{"total", figure(*total)}});

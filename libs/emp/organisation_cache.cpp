@@ -48,16 +48,11 @@ void OrganisationCache::load(db::Connection& db)
     }
 }
 
-std::optional<steps::Id> OrganisationCache::department(const std::string& name) const
+std::optional<steps::Id> OrganisationCache::find(Named list, const std::string& name) const
 {
-    const auto found = m_departments.find(name);
-    return found == m_departments.end() ? std::nullopt : std::optional<Id>(found->second);
-}
-
-std::optional<steps::Id> OrganisationCache::category(const std::string& name) const
-{
-    const auto found = m_categories.find(name);
-    return found == m_categories.end() ? std::nullopt : std::optional<Id>(found->second);
+    const auto& ids = list == Named::Departments ? m_departments : m_categories;
+    const auto found = ids.find(name);
+    return found == ids.end() ? std::nullopt : std::optional<Id>(found->second);
 }
 
 std::optional<steps::Id> OrganisationCache::post(Id department, const std::string& name) const
@@ -77,16 +72,11 @@ steps::Id OrganisationCache::nextPostOrder(Id department) const
     return (found == m_postOrderIn.end() ? 0 : found->second) + 1;
 }
 
-void OrganisationCache::addedDepartment(const std::string& name, Id id, Id order)
+void OrganisationCache::added(Named list, const std::string& name, Id id, Id order)
 {
-    m_departments.emplace(name, id);
-    m_departmentOrder = std::max(m_departmentOrder, order);
-}
-
-void OrganisationCache::addedCategory(const std::string& name, Id id, Id order)
-{
-    m_categories.emplace(name, id);
-    m_categoryOrder = std::max(m_categoryOrder, order);
+    (list == Named::Departments ? m_departments : m_categories).emplace(name, id);
+    Id& largest = list == Named::Departments ? m_departmentOrder : m_categoryOrder;
+    largest = std::max(largest, order);
 }
 
 void OrganisationCache::addedPost(Id department, const std::string& name, Id id, Id order)

@@ -18,17 +18,17 @@ namespace rw::emp {
 class OrganisationCache {
 public:
     using Id = steps::Id;
+    // The two lists looked up by name alone.
+    enum class Named { Departments, Categories };
 
     // Reads everything anew (also after a rollback undid what was added).
     void load(db::Connection& db);
 
-    std::optional<Id> department(const std::string& name) const;
-    std::optional<Id> category(const std::string& name) const;
+    std::optional<Id> find(Named list, const std::string& name) const;
     std::optional<Id> post(Id department, const std::string& name) const;
     bool hasEmployee(Id department, Id post, const std::string& name) const;
 
-    Id nextDepartmentOrder() const { return m_departmentOrder + 1; }
-    Id nextCategoryOrder() const { return m_categoryOrder + 1; }
+    Id nextOrder(Named list) const { return (list == Named::Departments ? m_departmentOrder : m_categoryOrder) + 1; }
     // The next order among all posts, and among one department's.
     Id nextPostOrder() const { return m_postOrder + 1; }
     Id nextPostOrder(Id department) const;
@@ -36,8 +36,7 @@ public:
     Id nextAccount() const { return m_account ? *m_account + 1 : 8001; }
 
     // What was just stored, with the order (and account) it was given.
-    void addedDepartment(const std::string& name, Id id, Id order);
-    void addedCategory(const std::string& name, Id id, Id order);
+    void added(Named list, const std::string& name, Id id, Id order);
     void addedPost(Id department, const std::string& name, Id id, Id order);
     void addedEmployee(Id department, Id post, const std::string& name, Id account, Id order);
 

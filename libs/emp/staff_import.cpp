@@ -72,27 +72,21 @@ public:
     }
 
 private:
-    Id department(const std::string& name)
+    // The department or category of that name: the one there is, or a new
+    // one with the next order.
+    Id named(OrganisationCache::Named list, const std::string& name)
     {
-        if (const auto found = m_cache.department(name))
+        if (const auto found = m_cache.find(list, name))
             return *found;
-        const Id order = m_cache.nextDepartmentOrder();
-        Add_bm(m_db, name, order);
-        const Id id = Get_top_id(m_db, kDepartments, name);
-        m_cache.addedDepartment(name, id, order);
+        const bool departments = list == OrganisationCache::Named::Departments;
+        const Id order = m_cache.nextOrder(list);
+        departments ? Add_bm(m_db, name, order) : Add_lb(m_db, name, order);
+        const Id id = Get_top_id(m_db, departments ? kDepartments : kCategories, name);
+        m_cache.added(list, name, id, order);
         return id;
     }
-
-    Id category(const std::string& name)
-    {
-        if (const auto found = m_cache.category(name))
-            return *found;
-        const Id order = m_cache.nextCategoryOrder();
-        Add_lb(m_db, name, order);
-        const Id id = Get_top_id(m_db, kCategories, name);
-        m_cache.addedCategory(name, id, order);
-        return id;
-    }
+    Id department(const std::string& name) { return named(OrganisationCache::Named::Departments, name); }
+    Id category(const std::string& name) { return named(OrganisationCache::Named::Categories, name); }
 
     void mergePost(const std::string& departmentName, const std::string& post, const std::string& categoryName,
                    const std::string& duty)
@@ -121,10 +115,10 @@ private:
         std::optional<Id> postId = m_cache.post(departmentId, post);
         if (!postId) {
             // A new temporary category each time, as the post it carries is new.
-            const Id categoryOrder = m_cache.nextCategoryOrder();
+            const Id categoryOrder = m_cache.nextOrder(OrganisationCache::Named::Categories);
             Add_lb(m_db, kTemporaryCategory, categoryOrder);
             const Id categoryId = Get_top_id(m_db, kCategories, kTemporaryCategory);
-            m_cache.addedCategory(kTemporaryCategory, categoryId, categoryOrder);
+            m_cache.added(OrganisationCache::Named::Categories, kTemporaryCategory, categoryId, categoryOrder);
             if (categoryId == 0)
                 return;
             const Id order = m_cache.nextPostOrder(departmentId);
