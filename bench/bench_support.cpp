@@ -49,7 +49,7 @@ void Report::add(Result result)
     if (m_serverPass) {
         const std::string embedded = result.workload;
         result.workload += " [server]";
-        if (result.unit == "s") {
+        if (result.unit == "s" && !result.ownFloor) {
             for (const Result& earlier : m_results)
                 if (earlier.workload == embedded) {
                     result.floor = earlier.value;
@@ -75,7 +75,8 @@ bool Report::print(bool judged) const
         all = all && r.met;
     }
     std::printf("\nfloor: the same statements prepared directly against SQLCipher, in the same run;\n"
-                "for [server] lines, the same workload on the embedded driver in the same run.\n");
+                "for [server] lines, the same workload on the embedded driver in the same run;\n"
+                "for \"vs COPY\" lines, the same rows written at once with libpq's COPY in one transaction.\n");
     return all;
 }
 

@@ -26,6 +26,7 @@ struct Result {
     std::string goal;            // as the reader should read it
     bool met = true;
     std::string unit = "s";
+    bool ownFloor = false;       // in the server pass: keep this floor, not the embedded time
 };
 
 class Report {

@@ -1,5 +1,6 @@
 #include "kpi_workloads.h"
 
+#include "copy_floor.h"
 #include "raw_engine.h"
 #include "sheet/reader.h"
 #include "sheet/workbook.h"
@@ -148,6 +149,25 @@ void runIndicatorWorkloads(const Options& options, Report& report)
     }
     report.add({"import " + withThousands(levels) + " indicator levels (.xls)", time, floor, "<= 3x the floor",
                 time <= 3 * floor});
+    {
+        const long elements = levels / 5;
+        CopyTable dimensions{"wd", {"bs", "wdname"}, (elements + 19) / 20,
+                             [](long r, size_t c) { return c ? "维度" + std::to_string(r + 1) : std::string("1"); }};
+        CopyTable elementRows{"ys", {"wdid", "ysname", "qz"}, elements, [](long r, size_t c) {
+                                  const std::string values[] = {std::to_string(r / 20 + 1), "要素" + std::to_string(r + 1),
+                                                                std::to_string(50 + r % 7 * 10)};
+                                  return values[c];
+                              }};
+        CopyTable levelRows{"gw_srl_Data", {"bs", "msid", "ysid", "jb", "dy", "dz"}, levels, [](long r, size_t c) {
+                                const std::string values[] = {
+                                    "1", std::to_string(r / 100 + 1), std::to_string(r / 5 + 1), std::to_string(r % 5 + 1),
+                                    "第" + std::to_string(r % 5 + 1) + "级：能够独立完成本要素所要求的工作，并对结果负责。",
+                                    std::to_string((r % 5 + 1) * 20)};
+                                return values[c];
+                            }};
+        addCopyLine(report, "import " + withThousands(levels) + " indicator levels (.xls)", time,
+                    {dimensions, elementRows, levelRows});
+    }
 
     Strings levelsList;
     const double listTime = bestOf(5, [&] { levelsList = kpi.take(list("", "", "1")); });

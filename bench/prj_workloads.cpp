@@ -1,5 +1,6 @@
 #include "prj_workloads.h"
 
+#include "copy_floor.h"
 #include "raw_engine.h"
 #include "sheet/workbook.h"
 
@@ -215,6 +216,20 @@ void runProjectWorkloads(const Options& options, Report& report)
     }
     const std::string shape = std::to_string(sizes.objects) + " objects x " + std::to_string(sizes.judges) + " judges";
     report.add({"save a project of " + shape, time, floor, "<= 3x the floor", time <= 3 * floor});
+    {
+        const long objects = sizes.objects, judges = sizes.judges;
+        addCopyLine(report, "save a project of " + shape, time,
+                    {{"prj", {"bs", "prjname", "tplid"}, 1,
+                      [](long, size_t c) { return c == 1 ? std::string("项目") : std::string("1"); }},
+                     {"prj_obj", {"prjid", "objid", "px"}, objects,
+                      [](long r, size_t c) { return c ? std::to_string(r + 1) : std::string("1"); }},
+                     {"prj_judge", {"prjid", "objid", "empid", "qz", "px"}, objects * judges,
+                      [judges](long r, size_t c) {
+                          const std::string values[] = {"1", std::to_string(r / judges + 1), std::to_string(r + 1),
+                                                        std::to_string(100 / judges), std::to_string(r % judges + 1)};
+                          return values[c];
+                      }}});
+    }
 
     for (int p = 4; p <= sizes.projects; ++p)
         if (save(("项目" + std::to_string(p)).c_str(), templateId.c_str(), "", "1", &list) != 1)

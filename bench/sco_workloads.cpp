@@ -1,6 +1,7 @@
 #include "sco_workloads.h"
 
 #include "abi/list_arg.h"
+#include "copy_floor.h"
 #include "raw_engine.h"
 #include "sheet/reader.h"
 #include "sheet/workbook.h"
@@ -261,6 +262,16 @@ void runScoringWorkloads(const Options& options, Report& report)
     }
     report.add({"import " + std::to_string(judges) + " result files of " + std::to_string(objects) + " x 10",
                 importTime, importFloor, "<= 3x the floor", importTime <= 3 * importFloor});
+    addCopyLine(report, "import " + std::to_string(judges) + " result files of " + std::to_string(objects) + " x 10",
+                importTime,
+                {{"sco", {"prjid", "empid", "objid", "ysid", "itemid"}, long(judges) * objects * elements,
+                  [objects, elements](long r, size_t c) {
+                      const long judge = r / (long(objects) * elements), object = r / elements % objects,
+                                 element = r % elements;
+                      const std::string values[] = {"1", std::to_string(judge + 1), std::to_string(object + 1),
+                                                    std::to_string(element + 1), std::to_string(element * 5 + 1)};
+                      return values[c];
+                  }}});
 }
 
 } // namespace rwbench

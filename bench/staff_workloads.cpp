@@ -1,5 +1,6 @@
 #include "staff_workloads.h"
 
+#include "copy_floor.h"
 #include "raw_engine.h"
 #include "sheet/reader.h"
 #include "sheet/workbook.h"
@@ -30,6 +31,18 @@ Organisation organisationFor(int staff)
 
 std::string departmentName(int d) { return "部门" + std::to_string(d); }
 std::string postName(int p) { return "岗位" + std::to_string(p); }
+
+// Employees as the staff import stores them, for the server's COPY floor.
+CopyTable staffRows(long rows)
+{
+    return {"yuangong", {"bmid", "gwid", "empname", "userid", "userpwd", "beizhu", "px"}, rows, [](long r, size_t c) {
+                const std::string values[] = {std::to_string(r / 400 + 1), std::to_string(r % 400 + 1),
+                                              "员工" + std::to_string(r + 1), std::to_string(8001 + r),
+                                              std::to_string(8001 + r), "备注" + std::to_string(r % 7),
+                                              std::to_string(r + 1)};
+                return values[c];
+            }};
+}
 
 void addPosts(const Organisation& org)
 {
@@ -245,6 +258,8 @@ void runStaffWorkloads(const Options& options, Report& report)
                 "<= 3x the floor", importOne <= 3 * importOneFloor});
     report.add({"import " + withThousands(2L * staff) + " staff rows (.xls)", importTwo, importTwoFloor,
                 "<= 2.2x the " + withThousands(staff) + " import", importTwo <= 2.2 * importOne});
+    for (const auto& [rows, time] : {std::pair{long(staff), importOne}, std::pair{2L * staff, importTwo}})
+        addCopyLine(report, "import " + withThousands(rows) + " staff rows (.xls)", time, {staffRows(rows)});
 
     // The staff list of the first organisation.
     useDatabase(database);
@@ -322,6 +337,22 @@ void runStaffWorkloads(const Options& options, Report& report)
     const std::string seedArguments =
         "-d " + std::to_string(org.departments) + " -p " + std::to_string(org.postsEach) + " -s 20";
     const double seedTime = seconds([&] { runBeside("rankwise-seed", seedArguments, seedDatabase); });
+    {
+        const long posts = long(org.departments) * org.postsEach;
+        CopyTable departments{"bumen", {"bmname", "px"}, org.departments,
+                              [](long r, size_t c) { return c ? std::to_string(r + 1) : departmentName(int(r) + 1); }};
+        CopyTable categories{"leibie", {"lbname", "px"}, 2, [](long r, size_t c) {
+                                 return c ? std::to_string(r + 1) : std::string(r ? "技术类" : "管理类");
+                             }};
+        CopyTable postRows{"gangwei", {"bmid", "lbid", "gwname", "mx", "px"}, posts, [](long r, size_t c) {
+                               const std::string values[] = {std::to_string(r / 20 + 1), std::to_string(r % 2 + 1),
+                                                             postName(int(r % 20) + 1), "岗位职责说明",
+                                                             std::to_string(r + 1)};
+                               return values[c];
+                           }};
+        addCopyLine(report, "seed " + withThousands(posts * 20) + " staff", seedTime,
+                    {departments, categories, postRows, staffRows(posts * 20)});
+    }
     report.add({"seed " + withThousands(org.departments * org.postsEach * 20L) + " staff", seedTime, std::nullopt,
                 "<= 3 s", seedTime <= 3});
 

@@ -1,5 +1,6 @@
 #include "tpl_workloads.h"
 
+#include "copy_floor.h"
 #include "raw_engine.h"
 
 #include <stdexcept>
@@ -134,6 +135,19 @@ void runTemplateWorkloads(const Options& options, Report& report)
     }
     report.add({"save a template of " + std::to_string(elements) + " elements x 5 levels", time, floor,
                 "<= 3x the floor", time <= 3 * floor});
+    addCopyLine(report, "save a template of " + std::to_string(elements) + " elements x 5 levels", time,
+                {{"tpl", {"bs", "tplname"}, 1, [](long, size_t c) { return c ? std::string("模板") : std::string("1"); }},
+                 {"tpl_ys", {"tplid", "px", "wdname", "ysname", "qz", "gs"}, long(elements),
+                  [](long r, size_t c) {
+                      const std::string values[] = {"1", std::to_string(r + 1), "维度" + std::to_string(r / 10 + 1),
+                                                    "要素" + std::to_string(r + 1), "10", ""};
+                      return values[c];
+                  }},
+                 {"tpl_item", {"tplid", "ysid", "px", "jb", "dy", "dz"}, long(elements) * 5, [](long r, size_t c) {
+                      const std::string values[] = {"1", std::to_string(r / 5 + 1), std::to_string(r + 1),
+                                                    std::to_string(r % 5 + 1), "分级定义", std::to_string(r % 5 * 2)};
+                      return values[c];
+                  }}});
 
     for (int t = 4; t <= templates; ++t)
         if (save(("模板" + std::to_string(t)).c_str(), "", "1", &grid.ref) != 1)
