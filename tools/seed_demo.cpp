@@ -7,6 +7,7 @@
 //   rankwise-seed -d 50 -p 20 -s 10    50 departments x 20 posts x 10 staff
 //   rankwise-seed -o 500 -j 10         evaluations of 500 objects x 10 judges
 //   rankwise-seed -o 0                 the organisation only
+#include "abi/list_arg.h"
 #include "abi/rankwise_abi.h"
 #include "seed_evaluation.h"
 
@@ -127,17 +128,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot load %s: %s\n", library.c_str(), dlerror());
         return 1;
     }
-    using AddPost = int(const char*, const char*, const char*, const char*, const char*, const char*);
-    using AddEmployee = int(const char*, const char*, const char*, const char*, const char*, const char*, const char*);
+    using MergeRows = int(const RwProgress*, const RwList*, const char*, const char*);
     using List = RwList*();
-    auto* addPost = reinterpret_cast<AddPost*>(dlsym(emp, "I_add_gw"));
-    auto* addEmployee = reinterpret_cast<AddEmployee*>(dlsym(emp, "I_add_emp"));
+    auto* mergeRows = reinterpret_cast<MergeRows*>(dlsym(emp, "Load_emp_rows"));
     auto* nextAccount = reinterpret_cast<int (*)()>(dlsym(emp, "Get_userid"));
     auto* check = reinterpret_cast<List*>(dlsym(emp, "Get_db_check"));
     auto* allPosts = reinterpret_cast<List*>(dlsym(emp, "Get_all_gw_data"));
     auto* allStaff = reinterpret_cast<List*>(dlsym(emp, "Get_all_emp_data"));
     auto* release = reinterpret_cast<void (*)(RwList*)>(dlsym(emp, "rw_list_free"));
-    if (!addPost || !addEmployee || !nextAccount || !check || !allPosts || !allStaff || !release) {
+    if (!mergeRows || !nextAccount || !check || !allPosts || !allStaff || !release) {
         std::fprintf(stderr, "%s lacks the staff exports\n", library.c_str());
         return 1;
     }
@@ -167,21 +166,24 @@ int main(int argc, char** argv)
     const auto started = std::chrono::steady_clock::now();
     int posts = 0, staff = 0, failures = 0, person = 0;
 
+    // Posts and employees are gathered, then merged as an import merges
+    // its rows (what an earlier run made is found again, not added twice).
+    std::vector<std::string> postCells, staffCells;
     auto seedPost = [&](const std::string& department, const std::string& post, const char* category,
                         const char* duty, int staffEach) {
-        const int saved = addPost(department.c_str(), post.c_str(), category, duty, "", "add");
-        if (saved == 1)
-            ++posts;
-        else if (saved != 0) // 0: already there from an earlier run
-            ++failures;
-        for (int i = 0; i < staffEach; ++i, ++person) {
-            const int added = addEmployee(department.c_str(), post.c_str(), personName(person).c_str(), "", password,
-                                          "", "add");
-            if (added == 1)
-                ++staff;
-            else if (added != 0)
-                ++failures;
-        }
+        postCells.insert(postCells.end(), {department, post, category, duty});
+        for (int i = 0; i < staffEach; ++i, ++person)
+            staffCells.insert(staffCells.end(), {department, post, personName(person), ""});
+    };
+    auto store = [&] {
+        const int postsBefore = records(allPosts), staffBefore = records(allStaff);
+        const rw::ListArg postRows(std::move(postCells)), staffRows(std::move(staffCells));
+        postCells.clear();
+        staffCells.clear();
+        failures += mergeRows(nullptr, postRows.get(), "1", "") == 1 ? 0 : 1;
+        failures += mergeRows(nullptr, staffRows.get(), "2", password) == 1 ? 0 : 1;
+        posts += records(allPosts) - postsBefore;
+        staff += records(allStaff) - staffBefore;
     };
 
     if (options.departments <= 0) {
@@ -194,6 +196,7 @@ int main(int argc, char** argv)
                 seedPost("部门" + std::to_string(d), "岗位" + std::to_string(p), p % 2 ? "管理类" : "技术类",
                          "岗位职责说明", options.staffEach);
     }
+    store();
 
     // The evaluations take their objects from the organisation: it grows
     // until it holds them (posts for one kind, persons besides the judges
@@ -209,6 +212,7 @@ int main(int argc, char** argv)
                      each);
             moreStaff -= each;
         }
+        store();
     }
 
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -217,7 +221,7 @@ int main(int argc, char** argv)
         std::printf("; accounts %d to %d, password \"%s\"", firstAccount, firstAccount + staff - 1, password);
     std::printf("\n");
     if (failures > 0) {
-        std::fprintf(stderr, "%d records could not be saved\n", failures);
+        std::fprintf(stderr, "the organisation could not be saved whole\n");
         return 1;
     }
     if (evaluation.objects <= 0)

@@ -260,6 +260,27 @@ RW_EXPORT int Load_emp_gw_Excel(const RwProgress* progress, const RwGrid* grid, 
     });
 }
 
+// The import's merge for rows given in a list, four texts a row as the
+// sheet's columns (for tools that build an organisation); new employees take
+// `password` as their first password when one is given.  1 when every row
+// was merged, 0 otherwise (the rows before a failing one stay, as in the
+// import).
+RW_EXPORT int Load_emp_rows(const RwProgress* progress, const RwList* cells, const char* kind, const char* password)
+{
+    const std::string which = arg(kind);
+    const std::string first = arg(password);
+    const std::vector<std::string> items = rw::listItems(cells);
+    if (!rw::acceptable({which, first}) || items.size() % 4 != 0 || (which != "1" && which != "2"))
+        return 0;
+    std::vector<rw::emp::StaffRow> rows;
+    rows.reserve(items.size() / 4);
+    for (size_t at = 0; at < items.size(); at += 4)
+        rows.push_back({items[at], items[at + 1], items[at + 2], items[at + 3]});
+    return staffDatabase().runOr(0, [&](Connection& db) {
+        return rw::emp::mergeRows(db, rows, which, first, progress) ? 1 : 0;
+    });
+}
+
 RW_EXPORT int dc_excel(const RwGrid* grid, const char* fileName, const char* kind)
 {
     try {

@@ -29,8 +29,8 @@ void report(const RwProgress* progress, void (*RwProgress::*call)(void*, int), i
 // many to a statement.
 class StaffMerge {
 public:
-    StaffMerge(Connection& db, std::string kind)
-        : m_db(db), m_kind(std::move(kind)),
+    StaffMerge(Connection& db, std::string kind, std::string firstPassword)
+        : m_db(db), m_kind(std::move(kind)), m_firstPassword(std::move(firstPassword)),
           m_newEmployees(db, "yuangong", {"bmid", "gwid", "empname", "userid", "userpwd", "beizhu", "px"})
     {
         m_cache.load(db);
@@ -139,41 +139,43 @@ private:
             return;
         }
         const Id account = m_cache.nextAccount(), order = m_cache.nextEmployeeOrder();
-        m_newEmployees.add({departmentId, *postId, name, account, std::to_string(account), remark, order});
+        m_newEmployees.add({departmentId, *postId, name, account,
+                            m_firstPassword.empty() ? std::to_string(account) : m_firstPassword, remark, order});
         m_cache.addedEmployee(departmentId, *postId, name, account, order);
     }
 
     Connection& m_db;
     std::string m_kind;
+    std::string m_firstPassword;
     OrganisationCache m_cache;
     db::RowBatch m_newEmployees;
 };
 
 } // namespace
 
-bool importRows(Connection& db, const sheet::Table& table, const std::string& kind, const RwProgress* progress)
+namespace {
+
+// The merge of `count` rows, row i's cells given by `cell(i, c)`.
+template <typename Cell>
+bool mergeAll(Connection& db, size_t count, Cell&& cell, const std::string& kind, const std::string& firstPassword,
+              const RwProgress* progress)
 {
-    // Progress goes by the rows that hold cells, however far a stray cell
-    // lies.
-    const std::vector<size_t> rows = table.rowsWithCells(kHeaderRows);
-    report(progress, &RwProgress::set_total, static_cast<int>(rows.size()));
+    report(progress, &RwProgress::set_total, static_cast<int>(count));
 
     db::Transaction transaction(db);
-    StaffMerge merge(db, trimmed(kind));
-    auto mergeRow = [&](size_t r) {
-        return merge.merge(table.cell(r, 0), table.cell(r, 1), table.cell(r, 2), table.cell(r, 3));
-    };
+    StaffMerge merge(db, trimmed(kind), firstPassword);
+    auto mergeRow = [&](size_t i) { return merge.merge(cell(i, 0), cell(i, 1), cell(i, 2), cell(i, 3)); };
     // Rows go in steps under a savepoint; a step that fails is undone and
     // done again row by row, so that the rows before the failing one stay
-    // merged and the import ends at it, with the progress it always had.
+    // merged and the merge ends at it, with the progress it always had.
     bool complete = true;
-    for (size_t start = 0; start < rows.size() && complete; start += kRowsPerStep) {
-        const size_t end = std::min(rows.size(), start + kRowsPerStep);
+    for (size_t start = 0; start < count && complete; start += kRowsPerStep) {
+        const size_t end = std::min(count, start + kRowsPerStep);
         db.savepoint("import_step");
         size_t reached = end;
         try {
             for (size_t i = start; i < end; ++i) {
-                if (mergeRow(rows[i]) == StaffMerge::Row::Stop) {
+                if (mergeRow(i) == StaffMerge::Row::Stop) {
                     reached = i + 1;
                     complete = false;
                     break;
@@ -194,7 +196,7 @@ bool importRows(Connection& db, const sheet::Table& table, const std::string& ki
             report(progress, &RwProgress::set_position, static_cast<int>(i + 1));
             db.savepoint("import_row");
             try {
-                const auto row = mergeRow(rows[i]);
+                const auto row = mergeRow(i);
                 merge.flush();
                 db.releaseSavepoint("import_row");
                 if (row == StaffMerge::Row::Stop) {
@@ -211,6 +213,24 @@ bool importRows(Connection& db, const sheet::Table& table, const std::string& ki
     }
     transaction.commit();
     return complete;
+}
+
+} // namespace
+
+bool importRows(Connection& db, const sheet::Table& table, const std::string& kind, const RwProgress* progress)
+{
+    // Progress goes by the rows that hold cells, however far a stray cell
+    // lies.
+    const std::vector<size_t> rows = table.rowsWithCells(kHeaderRows);
+    return mergeAll(
+        db, rows.size(), [&](size_t i, size_t c) { return table.cell(rows[i], c); }, kind, std::string(), progress);
+}
+
+bool mergeRows(Connection& db, const std::vector<StaffRow>& rows, const std::string& kind,
+               const std::string& firstPassword, const RwProgress* progress)
+{
+    return mergeAll(
+        db, rows.size(), [&](size_t i, size_t c) { return rows[i][c]; }, kind, firstPassword, progress);
 }
 
 } // namespace rw::emp

@@ -5,7 +5,9 @@
 #include "db/driver.h"
 #include "sheet/reader.h"
 
+#include <array>
 #include <string>
+#include <vector>
 
 namespace rw::emp {
 
@@ -17,5 +19,12 @@ namespace rw::emp {
 // the answer is false.
 bool importRows(db::Connection& db, const sheet::Table& table, const std::string& kind,
                 const RwProgress* progress);
+
+// The same merge for rows given as the sheet's four texts each; new
+// employees take `firstPassword`, when one is given, instead of their
+// account.
+using StaffRow = std::array<std::string, 4>;
+bool mergeRows(db::Connection& db, const std::vector<StaffRow>& rows, const std::string& kind,
+               const std::string& firstPassword, const RwProgress* progress);
 
 } // namespace rw::emp

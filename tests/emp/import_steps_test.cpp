@@ -2,6 +2,7 @@
 // read once: rows that refer to what the file made earlier, a failing row in
 // a later step, and two imports at once must store exactly what one row at a
 // time stored.
+#include "abi/list_arg.h"
 #include "db/driver.h"
 #include "emp_api.h"
 #include "fresh_database.h"
@@ -16,6 +17,7 @@
 #include <thread>
 
 using namespace rwtest;
+using rw::ListArg;
 
 namespace {
 
@@ -148,6 +150,33 @@ TEST_F(ImportSteps, TwoImportsAtOnceStoreEveryRowWithAccountsOfTheirOwn)
         EXPECT_EQ(stored[i][2], std::to_string(1 + i)) << "and so do the orders";
     }
     EXPECT_EQ(names.size(), 600u);
+}
+
+} // namespace
+
+namespace {
+
+// Tools hand the same rows as a list: merged as the import merges them, new
+// employees with the first password asked for.
+TEST_F(ImportSteps, RowsGivenAsAListMergeAsTheImportDoesWithTheFirstPasswordAsked)
+{
+    auto merge = emp.lib.fn<int(const RwProgress*, const RwList*, const char*, const char*)>("Load_emp_rows");
+    const ListArg posts({"甲部", "岗一", "类一", "职责", "甲部", "岗二", "类一", "职责"});
+    ASSERT_EQ(merge(nullptr, posts.get(), "1", ""), 1);
+    ASSERT_EQ(emp.addEmployee("甲部", "岗一", "老员工", "", "old-pass"), 1); // 8001
+    TestProgress progress;
+    const ListArg staff({"甲部", "岗一", "张三", "", "甲部", "岗二", "李四", "备注", "甲部", "岗一", "老员工", "新备注"});
+    ASSERT_EQ(merge(&progress.ref, staff.get(), "2", "1"), 1);
+    EXPECT_EQ(progress.positions, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(read("SELECT empname, userid, beizhu FROM yuangong ORDER BY userid", 3),
+              (std::vector<Strings>{{"老员工", "8001", "新备注"}, {"张三", "8002", ""}, {"李四", "8003", "备注"}}));
+    EXPECT_EQ(emp.checkLogin("8002", "1"), 1) << "the first password asked for";
+    EXPECT_EQ(emp.checkLogin("8001", "old-pass"), 1) << "an employee there keeps his";
+    // Refused whole, nothing changed: a row short of its four texts, or no kind.
+    const ListArg ragged({"甲部", "岗一", "王五"});
+    EXPECT_EQ(merge(nullptr, ragged.get(), "2", "1"), 0);
+    EXPECT_EQ(merge(nullptr, staff.get(), "3", "1"), 0);
+    EXPECT_EQ(count("yuangong"), 3);
 }
 
 } // namespace
