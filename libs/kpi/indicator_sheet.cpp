@@ -1,9 +1,13 @@
 #include "indicator_sheet.h"
 
+#include "db/row_batch.h"
 #include "db/transaction.h"
 #include "indicators.h"
 #include "sheet/list_sheet.h"
 #include "util/text.h"
+
+#include <map>
+#include <set>
 
 namespace rw::kpi {
 
@@ -74,19 +78,97 @@ bool rowIsEmpty(const sheet::Table& table, size_t row, size_t columns)
     return true;
 }
 
-void mergeRow(db::Connection& db, const Indicator& in)
-{
-    const Id dimension = steps::dimensionFor(db, in.kind, in.dimension);
-    const Id element = steps::elementFor(db, dimension, in.element, in.weight, in.summary);
-    // The sheet sets what the editor cannot: the element's weight.
-    steps::setElementWeight(db, element, in.weight);
-    if (in.kind == 2)
-        steps::setElementSummary(db, element, in.summary);
-    if (const Id level = steps::levelOf(db, element, in.level))
-        steps::changeLevel(db, level, in, dimension, element);
-    else
-        steps::addLevel(db, in, dimension, element);
-}
+// Rows written between two points the import could go back to.
+constexpr size_t kRowsPerStep = 500;
+
+// The merge of indicator rows: the kind's dimensions, elements and levels
+// read once and kept current as rows are added, so that a row costs no
+// lookup; new levels go out many at a time.
+class IndicatorMerge {
+public:
+    IndicatorMerge(db::Connection& db, int kind)
+        : m_db(db), m_kind(kind), m_newLevels(db, "gw_srl_Data", {"bs", "msid", "ysid", "jb", "dy", "dz"})
+    {
+        load();
+    }
+
+    // After a rollback: what the caches and the batch held is undone too.
+    void load()
+    {
+        m_newLevels.discard();
+        m_dimensions.clear();
+        m_elements.clear();
+        m_levels.clear();
+        auto dimensions = m_db.prepare("SELECT id, wdname FROM wd WHERE bs = ? ORDER BY id");
+        dimensions->bindAll(m_kind);
+        while (dimensions->step())
+            m_dimensions.emplace(dimensions->text(1), dimensions->integer(0));
+        auto elements = m_db.prepare("SELECT y.id, y.wdid, y.ysname FROM ys y INNER JOIN wd w ON w.id = y.wdid"
+                                     " WHERE w.bs = ? ORDER BY y.id");
+        elements->bindAll(m_kind);
+        while (elements->step())
+            m_elements.emplace(std::pair{elements->integer(1), elements->text(2)}, elements->integer(0));
+        auto levels = m_db.prepare("SELECT l.ysid, l.jb FROM gw_srl_Data l INNER JOIN ys y ON y.id = l.ysid"
+                                   " INNER JOIN wd w ON w.id = y.wdid WHERE w.bs = ?");
+        levels->bindAll(m_kind);
+        while (levels->step())
+            m_levels.emplace(levels->integer(0), levels->integer(1));
+    }
+
+    // Sends everything held back, so that a failure surfaces here.
+    void flush()
+    {
+        m_newLevels.write();
+        m_db.flush();
+    }
+
+    void merge(const Indicator& in)
+    {
+        const Id dimension = dimensionFor(in.dimension);
+        const Id element = elementFor(dimension, in);
+        // The sheet sets what the editor cannot: the element's weight.
+        m_db.prepare("UPDATE ys SET qz = ? WHERE id = ?")->bindAll(in.weight, element).executeLater();
+        if (in.kind == 2)
+            m_db.prepare("UPDATE ys SET gs = ? WHERE id = ?")->bindAll(in.summary, element).executeLater();
+        if (m_levels.count({element, in.level})) {
+            // A level is one per element and number: found by them, also
+            // when this file added it.
+            m_newLevels.write();
+            m_db.prepare("UPDATE gw_srl_Data SET msid = ?, dy = ?, dz = ? WHERE ysid = ? AND jb = ?")
+                ->bindAll(dimension, in.definition, in.points, element, in.level)
+                .executeLater();
+            return;
+        }
+        m_newLevels.add({std::int64_t(in.kind), dimension, element, in.level, in.definition, in.points});
+        m_levels.emplace(element, in.level);
+    }
+
+private:
+    Id dimensionFor(const std::string& name)
+    {
+        if (const auto found = m_dimensions.find(name); found != m_dimensions.end())
+            return found->second;
+        const Id id = steps::dimensionFor(m_db, m_kind, name);
+        m_dimensions.emplace(name, id);
+        return id;
+    }
+
+    Id elementFor(Id dimension, const Indicator& in)
+    {
+        if (const auto found = m_elements.find({dimension, in.element}); found != m_elements.end())
+            return found->second;
+        const Id id = steps::elementFor(m_db, dimension, in.element, in.weight, in.summary);
+        m_elements.emplace(std::pair{dimension, in.element}, id);
+        return id;
+    }
+
+    db::Connection& m_db;
+    int m_kind;
+    db::RowBatch m_newLevels;
+    std::map<std::string, Id> m_dimensions;
+    std::map<std::pair<Id, std::string>, Id> m_elements;
+    std::set<std::pair<Id, std::int64_t>> m_levels;
+};
 
 } // namespace
 
@@ -116,28 +198,62 @@ ImportReport importIndicators(db::Connection& db, const sheet::Table& table, int
             result.why = why;
         }
     };
-    db::Transaction transaction(db);
-    int position = 0;
-    for (const size_t r : rows) {
-        report(progress, &RwProgress::set_position, ++position);
+    // A row left out (unfit) is reported and passed over; a row the
+    // database refuses ends the import, the rows before it stored.
+    enum class Row { Passed, Stored };
+    auto mergeRow = [&](IndicatorMerge& merge, size_t r) {
         if (rowIsEmpty(table, r, columns))
-            continue;
+            return Row::Passed;
         std::string why;
         const auto indicator = rowIndicator(table, r, kind, why);
         if (!indicator) {
             refused(r, why);
-            continue;
+            return Row::Passed;
         }
-        db.savepoint("import_row");
+        merge.merge(*indicator);
+        ++result.stored;
+        return Row::Stored;
+    };
+
+    db::Transaction transaction(db);
+    IndicatorMerge merge(db, kind);
+    // Rows go in steps under a savepoint; a step that fails is undone and
+    // done again row by row, so that the rows before the failing one stay
+    // and the import ends at it, with the progress it always had.
+    bool failed = false;
+    for (size_t start = 0; start < rows.size() && !failed; start += kRowsPerStep) {
+        const size_t end = std::min(rows.size(), start + kRowsPerStep);
+        const ImportReport before = result;
+        db.savepoint("import_step");
         try {
-            mergeRow(db, *indicator);
-            db.releaseSavepoint("import_row");
-            ++result.stored;
+            for (size_t i = start; i < end; ++i)
+                mergeRow(merge, rows[i]);
+            merge.flush();
+            db.releaseSavepoint("import_step");
+            for (size_t i = start; i < end; ++i)
+                report(progress, &RwProgress::set_position, static_cast<int>(i + 1));
+            continue;
         } catch (const db::Error&) {
-            db.rollbackToSavepoint("import_row");
-            db.releaseSavepoint("import_row");
-            refused(r, "无法保存");
-            break;
+            db.rollbackToSavepoint("import_step");
+            db.releaseSavepoint("import_step");
+            merge.load();
+            result = before;
+        }
+        for (size_t i = start; i < end && !failed; ++i) {
+            report(progress, &RwProgress::set_position, static_cast<int>(i + 1));
+            const ImportReport beforeRow = result;
+            db.savepoint("import_row");
+            try {
+                mergeRow(merge, rows[i]);
+                merge.flush();
+                db.releaseSavepoint("import_row");
+            } catch (const db::Error&) {
+                db.rollbackToSavepoint("import_row");
+                db.releaseSavepoint("import_row");
+                result = beforeRow;
+                refused(rows[i], "无法保存");
+                failed = true;
+            }
         }
     }
     transaction.commit();

@@ -170,3 +170,34 @@ TEST(IndicatorImport, AStrayCellFarBelowCostsOneRowOfProgress)
 }
 
 } // namespace
+
+// The import writes in steps: a level named twice in one file is one level
+// with what the later row says, and a row the database refuses in a later
+// step ends the import with every row before it stored.
+TEST(IndicatorImport, ALevelNamedAgainIsOneLevelAndARefusedRowKeepsTheRowsBeforeIt)
+{
+    FreshDatabase database;
+    KpiApi kpi;
+    const std::string path = (database.directory() / "in.xls").string();
+    Rows rows = {{"岗位评估指标库"}, {"评估纬度", "评估要素", "权重", "级别", "分级定义说明", "点值"}};
+    for (int i = 0; i < 1200; ++i)
+        rows.push_back({"维度" + std::to_string(i / 100), "要素" + std::to_string(i / 5), "100",
+                        std::to_string(i % 5 + 1), i == 700 ? "坏" : "定义" + std::to_string(i), "10"});
+    rows.push_back({"维度0", "要素0", "300", "1", "新定义", "15"});
+    writeXlsWithXlwt(path, rows);
+
+    refuseInserts(database.file(), "gw_srl_Data", "NEW.dy = '坏'");
+    TestProgress progress;
+    EXPECT_EQ(kpi.importReport(path, "1", &progress.ref), (Strings{"0", "700", "703", "无法保存"}));
+    std::vector<int> expected;
+    for (int i = 1; i <= 701; ++i)
+        expected.push_back(i);
+    EXPECT_EQ(progress.positions, expected);
+    EXPECT_EQ(kpi.list("1").size(), 700u * 8);
+
+    allowInserts(database.file(), "gw_srl_Data");
+    EXPECT_EQ(kpi.importReport(path, "1"), (Strings{"1", "1201", "", ""}));
+    const Strings list = kpi.list("1");
+    ASSERT_EQ(list.size(), 1200u * 8) << "the level named again is the same level";
+    EXPECT_EQ((Strings{list[2], list[3], list[4], list[5], list[6]}), (Strings{"要素0", "300", "1", "新定义", "15"}));
+}
