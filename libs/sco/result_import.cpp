@@ -1,5 +1,6 @@
 #include "result_import.h"
 
+#include "db/row_batch.h"
 #include "db/transaction.h"
 #include "scores.h"
 #include "sheet/reader.h"
@@ -25,10 +26,28 @@ std::string refusal(const std::string& file, const std::string& why)
 
 using Key = std::pair<Id, Id>; // judge, object
 
+// Who judges what in the project as it stands, read at once.
+struct Panel {
+    std::set<Key> assigned;
+    std::set<Id> judges;
+};
+
+Panel panelOf(db::Connection& db, Id project)
+{
+    Panel panel;
+    auto query = db.prepare("SELECT empid, objid FROM prj_judge WHERE prjid = ?");
+    query->bindAll(project);
+    while (query->step()) {
+        panel.assigned.insert({query->integer(0), query->integer(1)});
+        panel.judges.insert(query->integer(0));
+    }
+    return panel;
+}
+
 // The file's choices checked against the project as it stands; "" when
 // sound, with its levels per judge and object added to `levels`.
-std::string check(db::Connection& db, const std::vector<ResultChoice>& choices, Id project, int kind,
-                  const TemplateLevels& known, std::map<Key, std::vector<Id>>& levels)
+std::string check(const std::vector<ResultChoice>& choices, Id project, int kind, const TemplateLevels& known,
+                  const Panel& panel, std::map<Key, std::vector<Id>>& levels)
 {
     const Id judge = choices.front().judge;
     std::map<Key, std::set<Id>> elements;
@@ -47,12 +66,10 @@ std::string check(db::Connection& db, const std::vector<ResultChoice>& choices, 
             return "对象" + std::to_string(c.object) + "的同一要素有两个级别";
         mine[{judge, c.object}].push_back(c.level);
     }
-    auto isJudge = db.prepare("SELECT id FROM prj_judge WHERE prjid = ? AND empid = ? LIMIT 1");
-    isJudge->bindAll(project, judge);
-    if (!isJudge->step())
+    if (!panel.judges.count(judge))
         return "评估人不是本项目的评委";
     for (const auto& [key, chosen] : elements) {
-        if (!judges(db, project, judge, key.second, kind))
+        if (!panel.assigned.count(key))
             return "对象" + std::to_string(key.second) + "不是该评委的评估对象";
         if (chosen != known.elements)
             return "对象" + std::to_string(key.second) + "的评估不完整";
@@ -119,22 +136,38 @@ Stored storeResults(db::Connection& db, const std::vector<ReadResults>& files, I
             return {"导入失败，未保存任何结果：所选项目不存在"};
     }
     const TemplateLevels known = projectLevels(db, project);
+    const Panel panel = panelOf(db, project);
 
     std::map<Key, std::vector<Id>> levels;
     for (const ReadResults& file : files) {
-        const std::string why = check(db, file.choices, project, kind, known, levels);
+        const std::string why = check(file.choices, project, kind, known, panel, levels);
         if (!why.empty())
             return {refusal(file.name, why)};
     }
-    for (const auto& [key, chosen] : levels) {
-        db.prepare("DELETE FROM sco WHERE prjid = ? AND empid = ? AND objid = ?")
-            ->bindAll(project, key.first, key.second)
-            .executeLater();
+    // Each judge's earlier choices of these objects go, many objects to a
+    // statement (a short last chunk repeats its last object); the new ones
+    // are written many at a time.
+    constexpr size_t kObjectsPerStatement = 256;
+    std::string remove = "DELETE FROM sco WHERE prjid = ? AND empid = ? AND objid IN (?";
+    for (size_t i = 1; i < kObjectsPerStatement; ++i)
+        remove += ", ?";
+    remove += ")";
+    std::map<Id, std::vector<Id>> objectsOf;
+    for (const auto& [key, chosen] : levels)
+        objectsOf[key.first].push_back(key.second);
+    for (const auto& [judge, objects] : objectsOf)
+        for (size_t start = 0; start < objects.size(); start += kObjectsPerStatement) {
+            auto statement = db.prepare(remove);
+            statement->bindAll(project, judge);
+            for (size_t i = 0; i < kObjectsPerStatement; ++i)
+                statement->bind(static_cast<int>(i + 3), objects[std::min(start + i, objects.size() - 1)]);
+            statement->executeLater();
+        }
+    db::RowBatch rows(db, "sco", {"prjid", "empid", "objid", "ysid", "itemid"});
+    for (const auto& [key, chosen] : levels)
         for (const Id level : chosen)
-            db.prepare("INSERT INTO sco (prjid, empid, objid, ysid, itemid) VALUES (?, ?, ?, ?, ?)")
-                ->bindAll(project, key.first, key.second, known.elementOf.at(level), level)
-                .executeLater();
-    }
+            rows.add({project, key.first, key.second, known.elementOf.at(level), level});
+    rows.write();
     transaction.commit();
     return {{}, static_cast<int>(levels.size())};
 }
