@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -468,3 +471,45 @@ TEST_F(Scores, AJudgesTasksCountTheirObjectsAndSavesWithTheState)
     EXPECT_TRUE(sco.judgeTask(other, person["甲"]).empty()) << "a project the judge has no part in";
     EXPECT_TRUE(sco.judgeTask("999999", person["甲"]).empty());
 }
+
+namespace {
+
+// A judge of more objects than one statement removes at once: every object
+// ends with exactly the levels of the file, whatever it held before.
+TEST_F(Scores, AResultImportOfManyObjectsReplacesEachObjectsChoicesExactly)
+{
+    std::vector<std::string> objects;
+    for (int i = 0; i < 300; ++i) {
+        const std::string name = "岗" + std::to_string(i);
+        ASSERT_EQ(emp.addPost("大部门", name, "职能类", ""), 1);
+    }
+    const auto posts = emp.idsByName("1");
+    Strings entries;
+    for (int i = 0; i < 300; ++i) {
+        objects.push_back(posts.at("岗" + std::to_string(i)));
+        entries.push_back(objects.back() + "=甲|" + person["甲"] + "|100");
+    }
+    ASSERT_EQ(prj.save("大项目", templateId, "", "1", entries), 1);
+    const std::string big = prj.idOf("大项目", "1");
+    // Every object scored E1/2 and E2/1 first; the file says E1/1 and E2/2.
+    for (const std::string& object : objects)
+        ASSERT_EQ(sco.save(big, person["甲"], object, "1", {level["E1/2"], level["E2/1"]}), 1);
+    std::vector<Strings> lines;
+    for (const std::string& object : objects) {
+        auto both = complete(*this, "甲", object, "1", big);
+        lines.insert(lines.end(), both.begin(), both.end());
+    }
+    const std::string file = (database.directory() / "many.xls").string();
+    writeXlsWithXlwt(file, resultRows(lines));
+    EXPECT_EQ(sco.import({file}, big, "1"), (Strings{"", "1", "300"}));
+    const Strings stored = this->stored("甲", big);
+    ASSERT_EQ(stored.size(), 600u);
+    std::map<std::string, std::multiset<std::string>> byObject;
+    for (const std::string& choice : stored)
+        byObject[choice.substr(0, choice.find(':'))].insert(choice.substr(choice.find(':') + 1));
+    ASSERT_EQ(byObject.size(), 300u);
+    for (const auto& [object, chosen] : byObject)
+        EXPECT_EQ(chosen, (std::multiset<std::string>{level["E1/1"], level["E2/2"]})) << object;
+}
+
+} // namespace
