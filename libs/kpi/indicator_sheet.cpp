@@ -103,16 +103,30 @@ public:
         dimensions->bindAll(m_kind);
         while (dimensions->step())
             m_dimensions.emplace(dimensions->text(1), dimensions->integer(0));
-        auto elements = m_db.prepare("SELECT y.id, y.wdid, y.ysname FROM ys y INNER JOIN wd w ON w.id = y.wdid"
-                                     " WHERE w.bs = ? ORDER BY y.id");
-        elements->bindAll(m_kind);
-        while (elements->step())
-            m_elements.emplace(std::pair{elements->integer(1), elements->text(2)}, elements->integer(0));
+        readElements();
         auto levels = m_db.prepare("SELECT l.ysid, l.jb FROM gw_srl_Data l INNER JOIN ys y ON y.id = l.ysid"
                                    " INNER JOIN wd w ON w.id = y.wdid WHERE w.bs = ?");
         levels->bindAll(m_kind);
         while (levels->step())
             m_levels.emplace(levels->integer(0), levels->integer(1));
+    }
+
+    // Makes, all at once, the dimensions and elements these rows name that
+    // are not there yet, each element with the weight and summary of the
+    // first row naming it.
+    void prepare(const std::vector<Indicator>& rows)
+    {
+        db::RowBatch newElements(m_db, "ys", {"wdid", "ysname", "qz", "gs"});
+        std::set<std::pair<Id, std::string>> added;
+        for (const Indicator& in : rows) {
+            std::pair<Id, std::string> key{dimensionFor(in.dimension), in.element};
+            if (m_elements.count(key) || !added.insert(key).second)
+                continue;
+            newElements.add({key.first, in.element, in.weight, in.summary});
+        }
+        newElements.write();
+        if (!added.empty())
+            readElements();
     }
 
     // Sends everything held back, so that a failure surfaces here.
@@ -144,6 +158,15 @@ public:
     }
 
 private:
+    void readElements()
+    {
+        auto elements = m_db.prepare("SELECT y.id, y.wdid, y.ysname FROM ys y INNER JOIN wd w ON w.id = y.wdid"
+                                     " WHERE w.bs = ? ORDER BY y.id");
+        elements->bindAll(m_kind);
+        while (elements->step())
+            m_elements.emplace(std::pair{elements->integer(1), elements->text(2)}, elements->integer(0));
+    }
+
     Id dimensionFor(const std::string& name)
     {
         if (const auto found = m_dimensions.find(name); found != m_dimensions.end())
@@ -226,6 +249,14 @@ ImportReport importIndicators(db::Connection& db, const sheet::Table& table, int
         const ImportReport before = result;
         db.savepoint("import_step");
         try {
+            std::vector<Indicator> named;
+            for (size_t i = start; i < end; ++i) {
+                std::string why;
+                if (!rowIsEmpty(table, rows[i], columns))
+                    if (auto indicator = rowIndicator(table, rows[i], kind, why))
+                        named.push_back(std::move(*indicator));
+            }
+            merge.prepare(named);
             for (size_t i = start; i < end; ++i)
                 mergeRow(merge, rows[i]);
             merge.flush();
