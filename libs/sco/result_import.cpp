@@ -1,5 +1,6 @@
 #include "result_import.h"
 
+#include "db/present_ids.h"
 #include "db/row_batch.h"
 #include "db/transaction.h"
 #include "scores.h"
@@ -145,22 +146,16 @@ Stored storeResults(db::Connection& db, const std::vector<ReadResults>& files, I
             return {refusal(file.name, why)};
     }
     // Each judge's earlier choices of these objects go, many objects to a
-    // statement (a short last chunk repeats its last object); the new ones
-    // are written many at a time.
-    constexpr size_t kObjectsPerStatement = 256;
-    std::string remove = "DELETE FROM sco WHERE prjid = ? AND empid = ? AND objid IN (?";
-    for (size_t i = 1; i < kObjectsPerStatement; ++i)
-        remove += ", ?";
-    remove += ")";
+    // statement; the new ones are written many at a time.
+    const std::string remove = "DELETE FROM sco WHERE prjid = ? AND empid = ? AND objid IN " + db::idListParameters();
     std::map<Id, std::vector<Id>> objectsOf;
     for (const auto& [key, chosen] : levels)
         objectsOf[key.first].push_back(key.second);
     for (const auto& [judge, objects] : objectsOf)
-        for (size_t start = 0; start < objects.size(); start += kObjectsPerStatement) {
+        for (size_t start = 0; start < objects.size(); start += db::kIdsPerStatement) {
             auto statement = db.prepare(remove);
             statement->bindAll(project, judge);
-            for (size_t i = 0; i < kObjectsPerStatement; ++i)
-                statement->bind(static_cast<int>(i + 3), objects[std::min(start + i, objects.size() - 1)]);
+            db::bindIdChunk(*statement, 3, objects, start);
             statement->executeLater();
         }
     db::RowBatch rows(db, "sco", {"prjid", "empid", "objid", "ysid", "itemid"});

@@ -5,26 +5,29 @@
 
 namespace rw::db {
 
-namespace {
+std::string idListParameters()
+{
+    std::string list = "(?";
+    for (size_t i = 1; i < kIdsPerStatement; ++i)
+        list += ", ?";
+    return list + ")";
+}
 
-// One statement text for every chunk: a short last chunk repeats its last id.
-constexpr size_t kIdsPerStatement = 256;
-
-} // namespace
+void bindIdChunk(Statement& statement, int first, const std::vector<std::int64_t>& ids, size_t start)
+{
+    for (size_t i = 0; i < kIdsPerStatement; ++i)
+        statement.bind(first + static_cast<int>(i), ids[std::min(start + i, ids.size() - 1)]);
+}
 
 std::set<std::int64_t> presentIds(Connection& db, const char* table, const std::vector<std::int64_t>& ids)
 {
     std::set<std::int64_t> found;
     if (ids.empty())
         return found;
-    std::string sql = std::string("SELECT id FROM ") + table + " WHERE id IN (?";
-    for (size_t i = 1; i < kIdsPerStatement; ++i)
-        sql += ", ?";
-    sql += ")";
+    const std::string sql = std::string("SELECT id FROM ") + table + " WHERE id IN " + idListParameters();
     for (size_t start = 0; start < ids.size(); start += kIdsPerStatement) {
         auto query = db.prepare(sql);
-        for (size_t i = 0; i < kIdsPerStatement; ++i)
-            query->bind(static_cast<int>(i + 1), ids[std::min(start + i, ids.size() - 1)]);
+        bindIdChunk(*query, 1, ids, start);
         while (query->step())
             found.insert(query->integer(0));
     }
