@@ -79,11 +79,12 @@ bool rowIsEmpty(const sheet::Table& table, size_t row, size_t columns)
 }
 
 // Rows written between two points the import could go back to.
-constexpr size_t kRowsPerStep = 500;
+constexpr size_t kRowsPerStep = 2000;
 
-// The merge of indicator rows: the kind's dimensions, elements and levels
-// read once and kept current as rows are added, so that a row costs no
-// lookup; new levels go out many at a time.
+// The merge of indicator rows: the kind's dimensions, elements (with the
+// weight and summary they hold) and levels read once and kept current as
+// rows are added, so that a row costs no lookup and an element is written
+// only when a row changes it; new levels go out many at a time.
 class IndicatorMerge {
 public:
     IndicatorMerge(db::Connection& db, int kind)
@@ -97,12 +98,11 @@ public:
     {
         m_newLevels.discard();
         m_dimensions.clear();
+        m_newestDimension = 0;
         m_elements.clear();
+        m_newestElement = 0;
         m_levels.clear();
-        auto dimensions = m_db.prepare("SELECT id, wdname FROM wd WHERE bs = ? ORDER BY id");
-        dimensions->bindAll(m_kind);
-        while (dimensions->step())
-            m_dimensions.emplace(dimensions->text(1), dimensions->integer(0));
+        readDimensions();
         readElements();
         auto levels = m_db.prepare("SELECT l.ysid, l.jb FROM gw_srl_Data l INNER JOIN ys y ON y.id = l.ysid"
                                    " INNER JOIN wd w ON w.id = y.wdid WHERE w.bs = ?");
@@ -116,10 +116,18 @@ public:
     // first row naming it.
     void prepare(const std::vector<Indicator>& rows)
     {
+        db::RowBatch newDimensions(m_db, "wd", {"bs", "wdname"});
+        std::set<std::string> namedFirst;
+        for (const Indicator& in : rows)
+            if (!m_dimensions.count(in.dimension) && namedFirst.insert(in.dimension).second)
+                newDimensions.add({std::int64_t(m_kind), in.dimension});
+        newDimensions.write();
+        if (!namedFirst.empty())
+            readDimensions();
         db::RowBatch newElements(m_db, "ys", {"wdid", "ysname", "qz", "gs"});
-        std::set<std::pair<Id, std::string>> added;
+        std::set<ElementKey> added;
         for (const Indicator& in : rows) {
-            std::pair<Id, std::string> key{dimensionFor(in.dimension), in.element};
+            ElementKey key{dimensionFor(in.dimension), in.element};
             if (m_elements.count(key) || !added.insert(key).second)
                 continue;
             newElements.add({key.first, in.element, in.weight, in.summary});
@@ -139,11 +147,17 @@ public:
     void merge(const Indicator& in)
     {
         const Id dimension = dimensionFor(in.dimension);
-        const Id element = elementFor(dimension, in);
+        Element& known = elementFor(dimension, in);
+        const Id element = known.id;
         // The sheet sets what the editor cannot: the element's weight.
-        m_db.prepare("UPDATE ys SET qz = ? WHERE id = ?")->bindAll(in.weight, element).executeLater();
-        if (in.kind == 2)
+        if (known.weight != in.weight) {
+            m_db.prepare("UPDATE ys SET qz = ? WHERE id = ?")->bindAll(in.weight, element).executeLater();
+            known.weight = in.weight;
+        }
+        if (in.kind == 2 && known.summary != in.summary) {
             m_db.prepare("UPDATE ys SET gs = ? WHERE id = ?")->bindAll(in.summary, element).executeLater();
+            known.summary = in.summary;
+        }
         if (m_levels.count({element, in.level})) {
             // A level is one per element and number: found by them, also
             // when this file added it.
@@ -158,13 +172,41 @@ public:
     }
 
 private:
+    using ElementKey = std::pair<Id, std::string>; // dimension, name
+    struct Element {
+        Id id = 0;
+        std::optional<std::int64_t> weight; // nothing: not known to hold any
+        std::optional<std::string> summary;
+    };
+
+    // The kind's dimensions made after the newest one known; the first of
+    // a name is the one rows go to.
+    void readDimensions()
+    {
+        auto dimensions = m_db.prepare("SELECT id, wdname FROM wd WHERE bs = ? AND id > ? ORDER BY id");
+        dimensions->bindAll(m_kind, m_newestDimension);
+        while (dimensions->step()) {
+            m_newestDimension = std::max(m_newestDimension, dimensions->integer(0));
+            m_dimensions.emplace(dimensions->text(1), dimensions->integer(0));
+        }
+    }
+
+    // The kind's elements made after the newest one known (the import holds
+    // the write lock: nobody else adds any meanwhile).
     void readElements()
     {
-        auto elements = m_db.prepare("SELECT y.id, y.wdid, y.ysname FROM ys y INNER JOIN wd w ON w.id = y.wdid"
-                                     " WHERE w.bs = ? ORDER BY y.id");
-        elements->bindAll(m_kind);
-        while (elements->step())
-            m_elements.emplace(std::pair{elements->integer(1), elements->text(2)}, elements->integer(0));
+        auto elements = m_db.prepare("SELECT y.id, y.wdid, y.ysname, y.qz, y.gs FROM ys y"
+                                     " INNER JOIN wd w ON w.id = y.wdid WHERE w.bs = ? AND y.id > ? ORDER BY y.id");
+        elements->bindAll(m_kind, m_newestElement);
+        while (elements->step()) {
+            m_newestElement = std::max(m_newestElement, elements->integer(0));
+            Element element{elements->integer(0), std::nullopt, std::nullopt};
+            if (!elements->isNull(3))
+                element.weight = elements->integer(3);
+            if (!elements->isNull(4))
+                element.summary = elements->text(4);
+            m_elements.emplace(ElementKey{elements->integer(1), elements->text(2)}, std::move(element));
+        }
     }
 
     Id dimensionFor(const std::string& name)
@@ -176,20 +218,23 @@ private:
         return id;
     }
 
-    Id elementFor(Id dimension, const Indicator& in)
+    Element& elementFor(Id dimension, const Indicator& in)
     {
         if (const auto found = m_elements.find({dimension, in.element}); found != m_elements.end())
             return found->second;
+        // Found or made by its name: what it holds is not known here.
         const Id id = steps::elementFor(m_db, dimension, in.element, in.weight, in.summary);
-        m_elements.emplace(std::pair{dimension, in.element}, id);
-        return id;
+        return m_elements.emplace(ElementKey{dimension, in.element}, Element{id, std::nullopt, std::nullopt})
+            .first->second;
     }
 
     db::Connection& m_db;
     int m_kind;
     db::RowBatch m_newLevels;
     std::map<std::string, Id> m_dimensions;
-    std::map<std::pair<Id, std::string>, Id> m_elements;
+    Id m_newestDimension = 0;
+    std::map<ElementKey, Element> m_elements;
+    Id m_newestElement = 0;
     std::set<std::pair<Id, std::int64_t>> m_levels;
 };
 
@@ -223,19 +268,25 @@ ImportReport importIndicators(db::Connection& db, const sheet::Table& table, int
     };
     // A row left out (unfit) is reported and passed over; a row the
     // database refuses ends the import, the rows before it stored.
-    enum class Row { Passed, Stored };
-    auto mergeRow = [&](IndicatorMerge& merge, size_t r) {
-        if (rowIsEmpty(table, r, columns))
-            return Row::Passed;
-        std::string why;
-        const auto indicator = rowIndicator(table, r, kind, why);
-        if (!indicator) {
-            refused(r, why);
-            return Row::Passed;
+    struct ReadRow {
+        size_t row = 0;
+        std::optional<Indicator> indicator; // nothing: empty or unfit
+        std::string why;                     // why unfit; empty for an empty row
+    };
+    auto readRow = [&](size_t r) {
+        ReadRow read{r, std::nullopt, {}};
+        if (!rowIsEmpty(table, r, columns))
+            read.indicator = rowIndicator(table, r, kind, read.why);
+        return read;
+    };
+    auto mergeRow = [&](IndicatorMerge& merge, const ReadRow& read) {
+        if (!read.indicator) {
+            if (!read.why.empty())
+                refused(read.row, read.why);
+            return;
         }
-        merge.merge(*indicator);
+        merge.merge(*read.indicator);
         ++result.stored;
-        return Row::Stored;
     };
 
     db::Transaction transaction(db);
@@ -246,19 +297,19 @@ ImportReport importIndicators(db::Connection& db, const sheet::Table& table, int
     bool failed = false;
     for (size_t start = 0; start < rows.size() && !failed; start += kRowsPerStep) {
         const size_t end = std::min(rows.size(), start + kRowsPerStep);
+        std::vector<ReadRow> step;
+        std::vector<Indicator> named;
+        for (size_t i = start; i < end; ++i) {
+            step.push_back(readRow(rows[i]));
+            if (step.back().indicator)
+                named.push_back(*step.back().indicator);
+        }
         const ImportReport before = result;
         db.savepoint("import_step");
         try {
-            std::vector<Indicator> named;
-            for (size_t i = start; i < end; ++i) {
-                std::string why;
-                if (!rowIsEmpty(table, rows[i], columns))
-                    if (auto indicator = rowIndicator(table, rows[i], kind, why))
-                        named.push_back(std::move(*indicator));
-            }
             merge.prepare(named);
-            for (size_t i = start; i < end; ++i)
-                mergeRow(merge, rows[i]);
+            for (const ReadRow& read : step)
+                mergeRow(merge, read);
             merge.flush();
             db.releaseSavepoint("import_step");
             for (size_t i = start; i < end; ++i)
@@ -275,7 +326,7 @@ ImportReport importIndicators(db::Connection& db, const sheet::Table& table, int
             const ImportReport beforeRow = result;
             db.savepoint("import_row");
             try {
-                mergeRow(merge, rows[i]);
+                mergeRow(merge, step[i - start]);
                 merge.flush();
                 db.releaseSavepoint("import_row");
             } catch (const db::Error&) {

@@ -220,6 +220,34 @@ TEST_F(ServerDriver, ValuesOfUnclearTypeAreText)
     EXPECT_EQ(query->text("v"), "a");
 }
 
+// A statement first prepared inside a transaction travels with the changes
+// held back before it; neither a value of unclear type nor a text the
+// server refuses ends the transaction or loses those changes.
+TEST_F(ServerDriver, PreparingInsideATransactionKeepsItsHeldBackChanges)
+{
+    {
+        rw::db::Transaction transaction(*db);
+        db->prepare("INSERT INTO t (v) VALUES (?)")->bindAll("held").executeLater();
+        EXPECT_THROW(db->prepare("SELECT nothing FROM nowhere WHERE v = ?"), rw::db::Error);
+        db->prepare("INSERT INTO t (v) VALUES (?)")->bindAll("after").executeLater();
+        auto query = db->prepare("SELECT COUNT(*) AS n FROM t WHERE v <> ? OR ? IS NULL");
+        query->bind(1, std::string_view("after")).bindNull(2);
+        ASSERT_TRUE(query->step());
+        EXPECT_EQ(query->integer("n"), 2) << "both held-back changes are seen";
+        transaction.commit();
+    }
+    EXPECT_EQ(rows(), 2);
+    // A held-back change the server refuses is reported by the statement
+    // whose preparing carried it, and the transaction is lost.
+    {
+        rw::db::Transaction transaction(*db);
+        db->prepare("INSERT INTO t (v) VALUES (?)")->bindAll("held").executeLater();
+        EXPECT_THROW(db->prepare("SELECT v FROM t WHERE v = ? AND ? IS NOT NULL"), rw::db::Error);
+        EXPECT_THROW(transaction.commit(), rw::db::Error);
+    }
+    EXPECT_EQ(rows(), 2);
+}
+
 TEST(ServerConnection, ErrorsNeverCarryThePassword)
 {
     for (const char* url : {"postgresql://hr:Secret-Word@127.0.0.1:1/rankwise",

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
 using namespace rwtest;
 
 namespace {
@@ -179,25 +182,63 @@ TEST(IndicatorImport, ALevelNamedAgainIsOneLevelAndARefusedRowKeepsTheRowsBefore
     FreshDatabase database;
     KpiApi kpi;
     const std::string path = (database.directory() / "in.xls").string();
+    // More rows than one step writes; the refused one lies in a later step.
+    constexpr int kRows = 4200, kRefused = 2700;
     Rows rows = {{"岗位评估指标库"}, {"评估纬度", "评估要素", "权重", "级别", "分级定义说明", "点值"}};
-    for (int i = 0; i < 1200; ++i)
+    for (int i = 0; i < kRows; ++i)
         rows.push_back({"维度" + std::to_string(i / 100), "要素" + std::to_string(i / 5), "100",
-                        std::to_string(i % 5 + 1), i == 700 ? "坏" : "定义" + std::to_string(i), "10"});
+                        std::to_string(i % 5 + 1), i == kRefused ? "坏" : "定义" + std::to_string(i), "10"});
     rows.push_back({"维度0", "要素0", "300", "1", "新定义", "15"});
     writeXlsWithXlwt(path, rows);
 
     refuseInserts(database.file(), "gw_srl_Data", "NEW.dy = '坏'");
     TestProgress progress;
-    EXPECT_EQ(kpi.importReport(path, "1", &progress.ref), (Strings{"0", "700", "703", "无法保存"}));
+    EXPECT_EQ(kpi.importReport(path, "1", &progress.ref),
+              (Strings{"0", std::to_string(kRefused), std::to_string(kRefused + 3), "无法保存"}));
     std::vector<int> expected;
-    for (int i = 1; i <= 701; ++i)
+    for (int i = 1; i <= kRefused + 1; ++i)
         expected.push_back(i);
     EXPECT_EQ(progress.positions, expected);
-    EXPECT_EQ(kpi.list("1").size(), 700u * 8);
+    EXPECT_EQ(kpi.list("1").size(), size_t(kRefused) * 8);
 
     allowInserts(database.file(), "gw_srl_Data");
-    EXPECT_EQ(kpi.importReport(path, "1"), (Strings{"1", "1201", "", ""}));
+    EXPECT_EQ(kpi.importReport(path, "1"), (Strings{"1", std::to_string(kRows + 1), "", ""}));
     const Strings list = kpi.list("1");
-    ASSERT_EQ(list.size(), 1200u * 8) << "the level named again is the same level";
+    ASSERT_EQ(list.size(), size_t(kRows) * 8) << "the level named again is the same level";
     EXPECT_EQ((Strings{list[2], list[3], list[4], list[5], list[6]}), (Strings{"要素0", "300", "1", "新定义", "15"}));
+}
+
+// An element's weight (and, for competencies, its summary) is the last a
+// sheet gives it, whether the element is new, made by an earlier import or
+// changed back and forth within one file.
+TEST(IndicatorImport, AnElementKeepsTheLastWeightAndSummaryItsRowsGive)
+{
+    FreshDatabase database;
+    KpiApi kpi;
+    const std::string first = (database.directory() / "first.xls").string();
+    const std::string second = (database.directory() / "second.xls").string();
+    const Strings heading = {"评估纬度", "评估要素", "要素概述", "权重", "级别", "分级定义说明", "点值"};
+    writeXlsWithXlwt(first, {{"胜任力指标库"},
+                             heading,
+                             {"维度", "甲", "概述一", "100", "1", "定义", "10"},
+                             {"维度", "乙", "概述一", "100", "1", "定义", "10"}});
+    writeXlsWithXlwt(second, {{"胜任力指标库"},
+                              heading,
+                              {"维度", "甲", "概述二", "300", "2", "定义", "20"},
+                              {"维度", "甲", "概述一", "100", "3", "定义", "30"},
+                              {"维度", "乙", "概述二", "250", "2", "定义", "20"},
+                              {"维度", "丙", "概述一", "100", "1", "定义", "10"},
+                              {"维度", "丙", "概述三", "400", "2", "定义", "20"}});
+    ASSERT_EQ(kpi.import(first, "2"), 1);
+    ASSERT_EQ(kpi.import(second, "2"), 1);
+    // Each element's weight and summary, from every level of it listed.
+    std::map<std::string, std::set<std::pair<std::string, std::string>>> held;
+    const Strings list = kpi.list("2");
+    ASSERT_EQ(list.size(), 7u * 9);
+    for (size_t i = 0; i < list.size(); i += 9)
+        held[list[i + 2]].insert({list[i + 3], list[i + 8]});
+    using Held = std::set<std::pair<std::string, std::string>>;
+    EXPECT_EQ(held["甲"], (Held{{"100", "概述一"}}));
+    EXPECT_EQ(held["乙"], (Held{{"250", "概述二"}}));
+    EXPECT_EQ(held["丙"], (Held{{"400", "概述三"}}));
 }

@@ -88,12 +88,27 @@ struct Prepared {
 
 // A statement held back until the next exchange: a prepared one by name
 // with its values (and its text, to prepare it again on a new link), or a
-// fixed text without parameters.
+// fixed text without parameters; or the preparing of a text under a name
+// and the question what it answers, which travel the same way.
 struct Queued {
+    enum class Kind { Run, Prepare, Describe };
     std::string name;
     std::string text;
     std::vector<std::optional<std::string>> values;
     std::string sql;
+    Kind kind = Kind::Run;
+    std::vector<unsigned> types; // of a Prepare's parameters; 0: the server's guess
+
+    static Queued fixed(std::string text) { return {{}, std::move(text), {}, {}, Kind::Run, {}}; }
+    static Queued run(std::string name, std::vector<std::optional<std::string>> values, std::string sql)
+    {
+        return {std::move(name), {}, std::move(values), std::move(sql), Kind::Run, {}};
+    }
+    static Queued preparing(std::string name, std::string text, std::vector<unsigned> types)
+    {
+        return {std::move(name), std::move(text), {}, {}, Kind::Prepare, std::move(types)};
+    }
+    static Queued describing(std::string name) { return {std::move(name), {}, {}, {}, Kind::Describe, {}}; }
 };
 
 // The link to the server, shared by the connection and its statements so
@@ -135,43 +150,45 @@ public:
         Prepared prepared;
         prepared.name = "rw" + std::to_string(++m_names);
         prepared.parameters = numbered.parameters;
-        prepareNamed(prepared.name, numbered);
-        Result described(PQdescribePrepared(m_conn, prepared.name.c_str()));
-        if (!succeeded(described.get()))
-            throw Error(errorOf(described.get(), m_conn));
+        const Result described = prepareNamed(prepared.name, numbered);
         for (int i = 0; i < PQnfields(described.get()); ++i)
             prepared.columns.emplace_back(PQfname(described.get(), i));
         return m_prepared.emplace(std::move(key), std::move(prepared)).first->second;
     }
 
-    // Prepares under a name.  A value whose type the server cannot tell
+    // Prepares under a name and learns its columns, in one exchange with
+    // whatever was held back.  A value whose type the server cannot tell
     // from where it stands ("? IS NULL") is taken as text, as the embedded
-    // engine would.  Inside a transaction a refused text must not end it.
-    void prepareNamed(const std::string& name, const NumberedStatement& numbered)
+    // engine would.  Inside a transaction a refused text must not end it:
+    // it is prepared under a savepoint, released with the next exchange.
+    Result prepareNamed(const std::string& name, const NumberedStatement& numbered)
     {
         std::vector<unsigned> types(static_cast<size_t>(numbered.parameters), 0);
         const bool guarded = m_inTransaction;
-        if (guarded)
-            simple("SAVEPOINT rw_prepare");
         for (;;) {
-            Result made(PQprepare(m_conn, name.c_str(), numbered.text.c_str(), numbered.parameters,
-                                  types.empty() ? nullptr : types.data()));
-            if (succeeded(made.get()))
-                break;
-            const std::string why = errorOf(made.get(), m_conn);
-            const char* state = PQresultErrorField(made.get(), PG_DIAG_SQLSTATE);
-            const int undetermined = state && std::string_view(state) == "42P18" ? parameterNamedIn(why) : 0;
-            if (undetermined < 1 || undetermined > numbered.parameters || types[size_t(undetermined - 1)] != 0) {
-                if (guarded && usable())
-                    simple("ROLLBACK TO SAVEPOINT rw_prepare; RELEASE SAVEPOINT rw_prepare");
-                throw Error(why);
-            }
             if (guarded)
-                simple("ROLLBACK TO SAVEPOINT rw_prepare");
-            types[size_t(undetermined - 1)] = kTextType;
+                m_queued.push_back(Queued::fixed("SAVEPOINT rw_prepare"));
+            m_queued.push_back(Queued::preparing(name, numbered.text, types));
+            const Queued describe = Queued::describing(name);
+            try {
+                Result described = flush(&describe);
+                if (guarded)
+                    laterText("RELEASE SAVEPOINT rw_prepare");
+                return described;
+            } catch (const Error& error) {
+                if (m_failedKind != Queued::Kind::Prepare)
+                    throw; // something held back failed before it, or the link
+                const int undetermined = m_failedState == "42P18" ? parameterNamedIn(error.what()) : 0;
+                const bool retry = undetermined >= 1 && undetermined <= numbered.parameters &&
+                                   types[size_t(undetermined - 1)] == 0;
+                if (guarded && usable()) {
+                    Result undone(PQexec(m_conn, "ROLLBACK TO SAVEPOINT rw_prepare; RELEASE SAVEPOINT rw_prepare"));
+                }
+                if (!retry)
+                    throw;
+                types[size_t(undetermined - 1)] = kTextType;
+            }
         }
-        if (guarded)
-            simple("RELEASE SAVEPOINT rw_prepare");
     }
 
     static int parameterNamedIn(const std::string& message)
@@ -192,7 +209,7 @@ public:
             const Prepared& prepared = prepare(sql);
             if (readOnly)
                 enterReadOnly();
-            const Queued statement{prepared.name, {}, values, sql};
+            const Queued statement = Queued::run(prepared.name, values, sql);
             Result result;
             std::string why;
             try {
@@ -220,14 +237,14 @@ public:
         reviveIfIdle();
         m_inTransaction = true;
         m_beginHeld = true;
-        m_queued.push_back(Queued{{}, kBegin, {}, {}});
-        m_queued.push_back(Queued{{}, kLock, {}, {}});
+        m_queued.push_back(Queued::fixed(kBegin));
+        m_queued.push_back(Queued::fixed(kLock));
     }
 
     void commit()
     {
         m_inTransaction = false;
-        const Queued commit{{}, "COMMIT", {}, {}};
+        const Queued commit = Queued::fixed("COMMIT");
         Result result;
         try {
             result = flush(&commit);
@@ -278,7 +295,7 @@ public:
             flush(nullptr);
     }
 
-    void laterText(std::string text) { later(Queued{{}, std::move(text), {}, {}}); }
+    void laterText(std::string text) { later(Queued::fixed(std::move(text))); }
 
     void sendHeld() { flush(nullptr); }
 
@@ -343,6 +360,11 @@ private:
 
     bool send(const Queued& item)
     {
+        if (item.kind == Queued::Kind::Prepare)
+            return PQsendPrepare(m_conn, item.name.c_str(), item.text.c_str(), static_cast<int>(item.types.size()),
+                                 item.types.empty() ? nullptr : item.types.data()) == 1;
+        if (item.kind == Queued::Kind::Describe)
+            return PQsendDescribePrepared(m_conn, item.name.c_str()) == 1;
         if (item.name.empty())
             return PQsendQueryParams(m_conn, item.text.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
         const auto pointers = valuePointers(item.values);
@@ -360,6 +382,11 @@ private:
 
     Result exchange(const Queued& item)
     {
+        if (item.kind == Queued::Kind::Prepare)
+            return Result(PQprepare(m_conn, item.name.c_str(), item.text.c_str(), static_cast<int>(item.types.size()),
+                                    item.types.empty() ? nullptr : item.types.data()));
+        if (item.kind == Queued::Kind::Describe)
+            return Result(PQdescribePrepared(m_conn, item.name.c_str()));
         if (item.name.empty())
             return Result(PQexecParams(m_conn, item.text.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0));
         const auto pointers = valuePointers(item.values);
@@ -409,12 +436,16 @@ private:
 
     Result flushOnce(const Queued* last)
     {
+        m_failedKind.reset();
+        m_failedState.clear();
         if (m_queued.empty()) {
             if (!last)
                 return nullptr;
             Result result = exchange(*last);
-            if (!succeeded(result.get()))
+            if (!succeeded(result.get())) {
+                noteFailure(*last, result.get());
                 throw Error(errorOf(result.get(), m_conn));
+            }
             return result;
         }
         std::vector<Queued> items = std::move(m_queued);
@@ -439,8 +470,10 @@ private:
                         firstError = errorOf(nullptr, m_conn);
                     break;
                 }
-                if (PQresultStatus(result.get()) == PGRES_FATAL_ERROR && firstError.empty())
+                if (PQresultStatus(result.get()) == PGRES_FATAL_ERROR && firstError.empty()) {
                     firstError = errorOf(result.get(), m_conn);
+                    noteFailure(items[i], result.get());
+                }
                 while (PGresult* more = PQgetResult(m_conn))
                     PQclear(more);
                 if (last && i + 1 == items.size())
@@ -460,6 +493,15 @@ private:
         if (!firstError.empty())
             throw Error(firstError);
         return lastResult;
+    }
+
+    // Which held-back item the server refused, and why, for the caller
+    // that has to tell its own failure from an earlier one's.
+    void noteFailure(const Queued& item, const PGresult* result)
+    {
+        m_failedKind = item.kind;
+        const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+        m_failedState = state ? state : "";
     }
 
     void reviveIfIdle()
@@ -498,6 +540,8 @@ private:
     bool m_inTransaction = false;
     bool m_beginHeld = false; // BEGIN is among the held-back statements
     std::vector<Queued> m_queued;
+    std::optional<Queued::Kind> m_failedKind; // of the last flush's refused item
+    std::string m_failedState;
 };
 
 class PostgresStatement final : public Statement {
@@ -550,7 +594,7 @@ public:
             execute();
             return;
         }
-        m_session->later(Queued{m_session->prepare(m_sql).name, {}, m_values, m_sql});
+        m_session->later(Queued::run(m_session->prepare(m_sql).name, m_values, m_sql));
     }
 
     void reset() override
