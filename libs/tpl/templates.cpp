@@ -133,7 +133,7 @@ int saveTemplate(Connection& db, const std::string& name, std::optional<Id> id, 
         templateId = *id;
         db.prepare("UPDATE tpl SET tplname = ?, rev = rev + 1 WHERE id = ?")->bindAll(name, templateId).execute();
     } else {
-        db.prepare("INSERT INTO tpl (bs, tplname) VALUES (?, ?)")->bindAll(kind, name).execute();
+        db.prepare("INSERT INTO tpl (bs, tplname) VALUES (?, ?)")->bindAll(kind, name).executeLater();
         auto made = db.prepare("SELECT id FROM tpl WHERE bs = ? AND tplname = ?");
         made->bindAll(kind, name);
         if (!made->step())
@@ -145,7 +145,7 @@ int saveTemplate(Connection& db, const std::string& name, std::optional<Id> id, 
     using ElementKey = std::pair<std::string, std::string>;
     std::map<ElementKey, Id> elements;
     std::map<std::pair<Id, std::int64_t>, Id> levels;
-    {
+    if (id) {
         auto query = db.prepare("SELECT id, wdname, ysname FROM tpl_ys WHERE tplid = ?");
         query->bindAll(templateId);
         while (query->step())

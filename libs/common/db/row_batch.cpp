@@ -7,7 +7,7 @@ namespace rw::db {
 
 RowBatch::RowBatch(Connection& db, std::string table, std::vector<std::string> columns, size_t rowsPerStatement)
     : m_db(db), m_table(std::move(table)), m_columns(std::move(columns)),
-      m_rowsPerStatement(std::max<size_t>(1, rowsPerStatement)), m_rowsPerWrite(m_rowsPerStatement)
+      m_rowsPerStatement(std::max<size_t>(1, rowsPerStatement)), m_rowsPerWrite(m_rowsPerStatement * 20)
 {
 }
 
@@ -55,24 +55,27 @@ void RowBatch::write()
     }
     if (m_db.copyRows(m_table, m_columns, texts)) {
         m_rows.clear();
-        m_rowsPerWrite = m_rowsPerStatement * 20;
         return;
     }
-    // A full statement is prepared once and kept; a shorter last one too.
-    auto statement = m_db.prepare(statementFor(m_rows.size()));
-    int index = 0;
-    for (const auto& row : m_rows)
-        for (const Value& value : row)
-            std::visit(
-                [&](const auto& v) {
-                    if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::monostate>)
-                        statement->bindNull(++index);
-                    else
-                        statement->bind(++index, v);
-                },
-                value);
+    // Otherwise as INSERTs of many rows each: a full statement is prepared
+    // once and kept; a shorter last one too.
+    for (size_t first = 0; first < m_rows.size(); first += m_rowsPerStatement) {
+        const size_t count = std::min(m_rowsPerStatement, m_rows.size() - first);
+        auto statement = m_db.prepare(statementFor(count));
+        int index = 0;
+        for (size_t r = first; r < first + count; ++r)
+            for (const Value& value : m_rows[r])
+                std::visit(
+                    [&](const auto& v) {
+                        if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::monostate>)
+                            statement->bindNull(++index);
+                        else
+                            statement->bind(++index, v);
+                    },
+                    value);
+        statement->executeLater();
+    }
     m_rows.clear();
-    statement->executeLater();
 }
 
 } // namespace rw::db
