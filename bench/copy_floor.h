@@ -15,9 +15,14 @@ struct CopyTable {
     std::string table;
     std::vector<std::string> columns;
     long rows = 0;
-    // The text of row r's column c (no tab, line break or backslash).
+    // The text of row r's column c as COPY's text format has it (a plain
+    // text needs no escape if it holds no tab, line break or backslash).
     std::function<std::string(long r, size_t c)> value;
 };
+
+// The rows a workload left in these tables of a server database, every
+// column but the id, as they are stored.
+std::vector<CopyTable> rowsIn(const std::string& url, const std::vector<std::string>& tables);
 
 // Seconds, the best of three, each into a database of its own.
 double copyFloor(const std::vector<CopyTable>& tables);

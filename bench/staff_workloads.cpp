@@ -332,27 +332,21 @@ void runStaffWorkloads(const Options& options, Report& report)
     }
     report.add({"login (check and record) x" + withThousands(logins), loginTime, loginFloor, "", true});
 
-    // The demo seeding tool at the same size.
+    // The demo seeding tool's organisation at the same size, into a
+    // database made (and keyed) before the clock starts, as every
+    // workload's is.  (Its demo evaluations are judges' saves, one
+    // transaction each, timed with the scores.)  On a server its floor
+    // copies every row the tool wrote.
     const std::string seedDatabase = scratch.database("seed");
+    useDatabase(seedDatabase);
+    emp.take(list("", "", "2"));
     const std::string seedArguments =
-        "-d " + std::to_string(org.departments) + " -p " + std::to_string(org.postsEach) + " -s 20";
+        "-d " + std::to_string(org.departments) + " -p " + std::to_string(org.postsEach) + " -s 20 -o 0";
     const double seedTime = seconds([&] { runBeside("rankwise-seed", seedArguments, seedDatabase); });
-    {
-        const long posts = long(org.departments) * org.postsEach;
-        CopyTable departments{"bumen", {"bmname", "px"}, org.departments,
-                              [](long r, size_t c) { return c ? std::to_string(r + 1) : departmentName(int(r) + 1); }};
-        CopyTable categories{"leibie", {"lbname", "px"}, 2, [](long r, size_t c) {
-                                 return c ? std::to_string(r + 1) : std::string(r ? "技术类" : "管理类");
-                             }};
-        CopyTable postRows{"gangwei", {"bmid", "lbid", "gwname", "mx", "px"}, posts, [](long r, size_t c) {
-                               const std::string values[] = {std::to_string(r / 20 + 1), std::to_string(r % 2 + 1),
-                                                             postName(int(r % 20) + 1), "岗位职责说明",
-                                                             std::to_string(r + 1)};
-                               return values[c];
-                           }};
-        addCopyLine(report, "seed " + withThousands(posts * 20) + " staff", seedTime,
-                    {departments, categories, postRows, staffRows(posts * 20)});
-    }
+    if (onServer())
+        addCopyLine(report, "seed " + withThousands(org.departments * org.postsEach * 20L) + " staff", seedTime,
+                    rowsIn(seedDatabase, {"bumen", "leibie", "gangwei", "yuangong", "wd", "ys", "gw_srl_data", "tpl",
+                                          "tpl_ys", "tpl_item", "prj", "prj_obj", "prj_judge", "sco"}));
     report.add({"seed " + withThousands(org.departments * org.postsEach * 20L) + " staff", seedTime, std::nullopt,
                 "<= 3 s", seedTime <= 3});
 

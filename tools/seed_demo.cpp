@@ -175,15 +175,19 @@ int main(int argc, char** argv)
         for (int i = 0; i < staffEach; ++i, ++person)
             staffCells.insert(staffCells.end(), {department, post, personName(person), ""});
     };
+    // A new employee takes the next account: the accounts given out count
+    // them, without reading the whole staff list.
     auto store = [&] {
-        const int postsBefore = records(allPosts), staffBefore = records(allStaff);
+        if (postCells.empty())
+            return;
+        const int postsBefore = records(allPosts), accountBefore = nextAccount();
         const rw::ListArg postRows(std::move(postCells)), staffRows(std::move(staffCells));
         postCells.clear();
         staffCells.clear();
         failures += mergeRows(nullptr, postRows.get(), "1", "") == 1 ? 0 : 1;
         failures += mergeRows(nullptr, staffRows.get(), "2", password) == 1 ? 0 : 1;
         posts += records(allPosts) - postsBefore;
-        staff += records(allStaff) - staffBefore;
+        staff += nextAccount() - accountBefore;
     };
 
     if (options.departments <= 0) {
@@ -203,8 +207,11 @@ int main(int argc, char** argv)
     // for the other).
     const rwseed::EvaluationSize& evaluation = options.evaluation;
     if (evaluation.objects > 0) {
-        const int morePosts = std::max(0, evaluation.objects - records(allPosts));
-        int moreStaff = std::max(0, std::max(3, evaluation.judges) + evaluation.objects - records(allStaff));
+        // What this run added is there at least: the lists are read only
+        // when that may not be enough.
+        const int neededStaff = std::max(3, evaluation.judges) + evaluation.objects;
+        const int morePosts = posts >= evaluation.objects ? 0 : std::max(0, evaluation.objects - records(allPosts));
+        int moreStaff = staff >= neededStaff ? 0 : std::max(0, neededStaff - records(allStaff));
         const int newPosts = std::max(morePosts, moreStaff > 0 ? 1 : 0);
         for (int p = 0; p < newPosts; ++p) {
             const int each = (moreStaff + (newPosts - p) - 1) / (newPosts - p);

@@ -96,7 +96,14 @@ int levelFor(int judge, int object, int element)
     return std::min(3, base + ((mix >> 7) % 5 == 0 ? 1 : 0));
 }
 
-bool seedKind(const Libraries& libs, const Kind& kind, const EvaluationSize& size)
+// The organisation as the evaluations need it, read once for both kinds.
+struct Organisation {
+    Strings staff;        // id, name, … of every employee
+    Strings posts;        // id, name, … of every post
+    Strings registerRows; // the register: id, account, … of every employee
+};
+
+bool seedKind(const Libraries& libs, const Kind& kind, const EvaluationSize& size, const Organisation& organisation)
 {
     const bool posts = kind.number[0] == '1';
     const Strings templates = libs.tpl.take(libs.tpl.fn<RwList*(const char*, const char*)>("Get_tpl_Bydata")("", kind.number));
@@ -137,8 +144,8 @@ bool seedKind(const Libraries& libs, const Kind& kind, const EvaluationSize& siz
             templateId = saved[i + 1];
 
     // Judges: the first employees; objects: posts, or the employees after the judges.
-    const Strings staff = libs.emp.take(libs.emp.fn<RwList*()>("Get_all_emp_data")());
-    const Strings postList = libs.emp.take(libs.emp.fn<RwList*()>("Get_all_gw_data")());
+    const Strings& staff = organisation.staff;
+    const Strings& postList = organisation.posts;
     const int judges = std::max(3, size.judges);
     if (static_cast<int>(staff.size() / 3) < judges + (posts ? 0 : 3)) {
         std::fprintf(stderr, "%s: too few employees for %d judges\n", kind.projectName, judges);
@@ -204,8 +211,7 @@ bool seedKind(const Libraries& libs, const Kind& kind, const EvaluationSize& siz
                 ++failures;
         }
     // The judges as they log in: by account.
-    const Strings registerRows = libs.emp.take(
-        libs.emp.fn<RwList*(const char*, const char*, const char*)>("GetregBydata")("0", "0", "2"));
+    const Strings& registerRows = organisation.registerRows;
     std::printf("%s: %zu %s x %d judges, %d objects scored; judges (account):", kind.projectName, objects.size(),
                 posts ? "posts" : "persons", judges, saves);
     for (int j = 0; j < judges; ++j) {
@@ -227,8 +233,12 @@ bool seedEvaluations(const std::string& sbin, const EvaluationSize& size)
 {
     try {
         const Libraries libs(sbin);
-        const bool postsDone = seedKind(libs, kPosts, size);
-        const bool personsDone = seedKind(libs, kPersons, size);
+        const Organisation organisation{
+            libs.emp.take(libs.emp.fn<RwList*()>("Get_all_emp_data")()),
+            libs.emp.take(libs.emp.fn<RwList*()>("Get_all_gw_data")()),
+            libs.emp.take(libs.emp.fn<RwList*(const char*, const char*, const char*)>("GetregBydata")("0", "0", "2"))};
+        const bool postsDone = seedKind(libs, kPosts, size, organisation);
+        const bool personsDone = seedKind(libs, kPersons, size, organisation);
         return postsDone && personsDone;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "cannot seed the evaluations: %s\n", error.what());

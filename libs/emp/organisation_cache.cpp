@@ -28,12 +28,14 @@ void OrganisationCache::load(db::Connection& db)
     m_posts.clear();
     m_postOrderIn.clear();
     m_postOrder = 0;
+    m_newestPost = 0;
     auto posts = db.prepare("SELECT id, bmid, gwname, px FROM gangwei ORDER BY id");
     while (posts->step()) {
         const Id department = posts->integer(1), order = posts->integer(3);
         m_posts.emplace(std::make_pair(department, posts->text(2)), posts->integer(0));
         m_postOrderIn[department] = std::max(m_postOrderIn[department], order);
         m_postOrder = std::max(m_postOrder, order);
+        m_newestPost = std::max(m_newestPost, posts->integer(0));
     }
 
     m_employees.clear();
@@ -81,7 +83,10 @@ void OrganisationCache::added(Named list, const std::string& name, Id id, Id ord
 
 void OrganisationCache::addedPost(Id department, const std::string& name, Id id, Id order)
 {
-    m_posts.emplace(std::make_pair(department, name), id);
+    if (id != 0) {
+        m_posts.emplace(std::make_pair(department, name), id);
+        m_newestPost = std::max(m_newestPost, id);
+    }
     m_postOrderIn[department] = std::max(m_postOrderIn[department], order);
     m_postOrder = std::max(m_postOrder, order);
 }

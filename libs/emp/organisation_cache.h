@@ -35,9 +35,12 @@ public:
     Id nextEmployeeOrder() const { return m_employeeOrder + 1; }
     Id nextAccount() const { return m_account ? *m_account + 1 : 8001; }
 
-    // What was just stored, with the order (and account) it was given.
+    // What was just stored, with the order (and account) it was given.  A
+    // post whose id is not known yet (0) takes its order; its id follows.
     void added(Named list, const std::string& name, Id id, Id order);
     void addedPost(Id department, const std::string& name, Id id, Id order);
+    // The largest post id there is: posts made later have larger ones.
+    Id newestPost() const { return m_newestPost; }
     void addedEmployee(Id department, Id post, const std::string& name, Id account, Id order);
 
 private:
@@ -45,7 +48,7 @@ private:
     std::map<std::pair<Id, std::string>, Id> m_posts;
     std::map<Id, Id> m_postOrderIn;
     std::set<std::tuple<Id, Id, std::string>> m_employees;
-    Id m_departmentOrder = 0, m_categoryOrder = 0, m_postOrder = 0, m_employeeOrder = 0;
+    Id m_departmentOrder = 0, m_categoryOrder = 0, m_postOrder = 0, m_employeeOrder = 0, m_newestPost = 0;
     std::optional<Id> m_account;
 };
 

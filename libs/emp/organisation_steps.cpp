@@ -73,14 +73,16 @@ Id Get_top_id(Connection& db, const NamedTable& table, const std::string& name)
     return query->step() ? query->integer("id") : 0;
 }
 
+// The additions are held back inside a transaction: the read of the new
+// id that always follows carries them (and reports their failure).
 void Add_bm(Connection& db, const std::string& name, Id order)
 {
-    db.prepare("INSERT INTO bumen (bmname, px) VALUES (?, ?)")->bindAll(name, order).execute();
+    db.prepare("INSERT INTO bumen (bmname, px) VALUES (?, ?)")->bindAll(name, order).executeLater();
 }
 
 void Add_lb(Connection& db, const std::string& name, Id order)
 {
-    db.prepare("INSERT INTO leibie (lbname, px) VALUES (?, ?)")->bindAll(name, order).execute();
+    db.prepare("INSERT INTO leibie (lbname, px) VALUES (?, ?)")->bindAll(name, order).executeLater();
 }
 
 // The department of that name, created with the next order when missing.
@@ -128,7 +130,7 @@ void Add_gw_row(Connection& db, Id department, Id category, const std::string& p
 {
     db.prepare("INSERT INTO gangwei (bmid, lbid, gwname, mx, px) VALUES (?, ?, ?, ?, ?)")
         ->bindAll(department, category, post, duty, order)
-        .execute();
+        .executeLater();
 }
 
 // False when no post has that id.  Its employees move with it, so that they

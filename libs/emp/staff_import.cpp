@@ -8,6 +8,7 @@
 #include "util/text.h"
 
 #include <optional>
+#include <set>
 
 namespace rw::emp {
 
@@ -31,6 +32,7 @@ class StaffMerge {
 public:
     StaffMerge(Connection& db, std::string kind, std::string firstPassword)
         : m_db(db), m_kind(std::move(kind)), m_firstPassword(std::move(firstPassword)),
+          m_newPosts(db, "gangwei", {"bmid", "lbid", "gwname", "mx", "px"}),
           m_newEmployees(db, "yuangong", {"bmid", "gwid", "empname", "userid", "userpwd", "beizhu", "px"})
     {
         m_cache.load(db);
@@ -39,6 +41,8 @@ public:
     // After a rollback: what the cache and the batch held is undone too.
     void reload()
     {
+        m_newPosts.discard();
+        m_pendingPosts.clear();
         m_newEmployees.discard();
         m_cache.load(m_db);
     }
@@ -46,6 +50,7 @@ public:
     // Sends everything held back, so that a failure surfaces here.
     void flush()
     {
+        readNewPosts();
         m_newEmployees.write();
         m_db.flush();
     }
@@ -96,19 +101,42 @@ private:
         if (departmentId == 0 || categoryId == 0)
             return;
         // A post already there moves to the category and takes the new duty.
+        if (m_pendingPosts.count({departmentId, post}))
+            readNewPosts();
         if (const auto postId = m_cache.post(departmentId, post)) {
             m_newEmployees.write(); // its employees are updated with it
             Edit_gw_row(m_db, departmentId, categoryId, post, duty, *postId);
             return;
         }
+        // New posts go out together; their ids are read back when needed.
         const Id order = m_cache.nextPostOrder();
-        Add_gw_row(m_db, departmentId, categoryId, post, duty, order);
-        m_cache.addedPost(departmentId, post, Get_gw_id(m_db, departmentId, post), order);
+        m_newPosts.add({departmentId, categoryId, post, duty, order});
+        m_pendingPosts.insert({departmentId, post});
+        m_cache.addedPost(departmentId, post, 0, order);
+    }
+
+    // Writes the new posts and learns their ids (the first of a name in a
+    // department is the one rows go to).
+    void readNewPosts()
+    {
+        if (m_pendingPosts.empty())
+            return;
+        m_newPosts.write();
+        auto made = m_db.prepare("SELECT id, bmid, gwname FROM gangwei WHERE id > ? ORDER BY id");
+        made->bindAll(m_cache.newestPost());
+        while (made->step()) {
+            const std::pair<Id, std::string> key{made->integer(1), made->text(2)};
+            if (m_pendingPosts.erase(key))
+                m_cache.addedPost(key.first, key.second, made->integer(0), 0);
+        }
+        if (!m_pendingPosts.empty())
+            throw db::Error("a new post was not stored");
     }
 
     void mergeEmployee(const std::string& departmentName, const std::string& post, const std::string& name,
                        const std::string& remark)
     {
+        readNewPosts();
         const Id departmentId = department(departmentName);
         if (departmentId == 0)
             return;
@@ -148,6 +176,8 @@ private:
     std::string m_kind;
     std::string m_firstPassword;
     OrganisationCache m_cache;
+    db::RowBatch m_newPosts;
+    std::set<std::pair<Id, std::string>> m_pendingPosts; // added, id not read back yet
     db::RowBatch m_newEmployees;
 };
 
@@ -161,6 +191,8 @@ bool mergeAll(Connection& db, size_t count, Cell&& cell, const std::string& kind
               const RwProgress* progress)
 {
     report(progress, &RwProgress::set_total, static_cast<int>(count));
+    if (count == 0)
+        return true; // nothing to merge, nothing to read
 
     db::Transaction transaction(db);
     StaffMerge merge(db, trimmed(kind), firstPassword);

@@ -114,6 +114,27 @@ TEST_F(ImportSteps, AFailingRowInALaterStepKeepsEveryRowBeforeIt)
         ASSERT_EQ(stored[i], (Strings{"员工" + std::to_string(i + 1), std::to_string(8001 + i), std::to_string(i + 1)}));
 }
 
+// New posts go out together: one the database refuses still ends the
+// import at its row with every post before it stored, each found by the
+// rows after it.
+TEST_F(ImportSteps, AFailingPostInALaterStepKeepsEveryPostBeforeIt)
+{
+    Rows rows;
+    for (int i = 1; i <= 1200; ++i)
+        rows.push_back({"部门" + std::to_string(i % 3), i == 901 ? "坏" : "岗位" + std::to_string(i), "类", ""});
+    rows.insert(rows.begin() + 600, {"部门1", "岗位1", "新类", "新职责"}); // row 601: named again
+    refuseInserts(database.file(), "gangwei", "NEW.gwname = '坏'");
+    TestProgress progress;
+    EXPECT_EQ(import(rows, "1", &progress), 0);
+    EXPECT_EQ(progress.positions.size(), 902u);
+    const auto stored = read("SELECT g.gwname, g.px, l.lbname, g.mx FROM gangwei g JOIN leibie l ON l.id = g.lbid"
+                             " ORDER BY g.id", 4);
+    ASSERT_EQ(stored.size(), 900u);
+    EXPECT_EQ(stored[0], (Strings{"岗位1", "1", "新类", "新职责"})) << "the post named again, moved";
+    for (size_t i = 1; i < stored.size(); ++i)
+        ASSERT_EQ(stored[i], (Strings{"岗位" + std::to_string(i + 1), std::to_string(i + 1), "类", ""}));
+}
+
 TEST_F(ImportSteps, TwoImportsAtOnceStoreEveryRowWithAccountsOfTheirOwn)
 {
     // On a server the two run side by side on connections of their own.
