@@ -53,8 +53,8 @@ void Report::add(Result result)
             for (const Result& earlier : m_results)
                 if (earlier.workload == embedded) {
                     result.floor = earlier.value;
-                    result.goal = "<= 3x embedded";
-                    result.met = result.value <= 3 * earlier.value;
+                    result.goal = result.serverJudgedBy.empty() ? "<= 3x embedded" : result.serverJudgedBy;
+                    result.met = !result.serverJudgedBy.empty() || result.value <= 3 * earlier.value;
                 }
         }
     }

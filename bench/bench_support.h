@@ -27,6 +27,9 @@ struct Result {
     bool met = true;
     std::string unit = "s";
     bool ownFloor = false;       // in the server pass: keep this floor, not the embedded time
+    // In the server pass: shown beside the embedded time but judged by
+    // another line (what a durable commit costs is the server's, not ours).
+    std::string serverJudgedBy = {};
 };
 
 class Report {

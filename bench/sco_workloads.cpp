@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <map>
 #include <set>
+#include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 
 namespace rwbench {
@@ -232,8 +234,28 @@ void runScoringWorkloads(const Options& options, Report& report)
                 throw std::runtime_error("the save of choices failed");
         }
     }
-    report.add({"save one object's choices, 10 elements", time, floor, "<= 20 ms and <= 3x the floor",
-                time <= 0.02 && time <= 3 * floor});
+    Result saveLine{"save one object's choices, 10 elements", time, floor, "<= 20 ms and <= 3x the floor",
+                    time <= 0.02 && time <= 3 * floor};
+    saveLine.serverJudgedBy = "its exchanges, below";
+    report.add(std::move(saveLine));
+    if (onServer()) {
+        // The same save once more, its exchanges with the server traced.
+        const std::string trace = scratch.file("exchanges.txt");
+        setenv("RANKWISE_DB_TRACE", trace.c_str(), 1);
+        const int answer = save(setup.project.c_str(), setup.judges[0].c_str(), setup.objects[5].c_str(), "1",
+                                levels.get());
+        unsetenv("RANKWISE_DB_TRACE");
+        if (answer != 1)
+            throw std::runtime_error("the save of choices failed");
+        std::ifstream lines(trace);
+        int exchanges = 0, commits = 0;
+        for (std::string line; std::getline(lines, line); ++exchanges)
+            commits += line.ends_with("COMMIT") ? 1 : 0;
+        Result exchangeLine{"save one object's choices, exchanges", double(exchanges), std::nullopt,
+                            "<= 2, one of them the commit", exchanges <= 2 && commits == 1, "n"};
+        exchangeLine.ownFloor = true;
+        report.add(std::move(exchangeLine));
+    }
 
     // The sheet of a judge of every object, to its first page.
     const std::string opened = runBeside("rankwise-bench-client",

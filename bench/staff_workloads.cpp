@@ -260,6 +260,14 @@ void runStaffWorkloads(const Options& options, Report& report)
                 "<= 2.2x the " + withThousands(staff) + " import", importTwo <= 2.2 * importOne});
     for (const auto& [rows, time] : {std::pair{long(staff), importOne}, std::pair{2L * staff, importTwo}})
         addCopyLine(report, "import " + withThousands(rows) + " staff rows (.xls)", time, {staffRows(rows)});
+    if (onServer()) {
+        // Linear on the server too: against its own import of half the rows.
+        Result linear{"import " + withThousands(2L * staff) + " staff rows (.xls) vs " + withThousands(staff),
+                      importTwo, importOne, "<= 2.2x the " + withThousands(staff) + " import",
+                      importTwo <= 2.2 * importOne};
+        linear.ownFloor = true;
+        report.add(std::move(linear));
+    }
 
     // The staff list of the first organisation.
     useDatabase(database);

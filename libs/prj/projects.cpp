@@ -231,7 +231,9 @@ int saveProject(Connection& db, const std::string& name, Id templateId, std::opt
             ->bindAll(name, templateId, project)
             .execute();
     } else {
-        db.prepare("INSERT INTO prj (bs, prjname, tplid) VALUES (?, ?, ?)")->bindAll(kind, name, templateId).execute();
+        db.prepare("INSERT INTO prj (bs, prjname, tplid) VALUES (?, ?, ?)")
+            ->bindAll(kind, name, templateId)
+            .executeLater(); // goes with the read of its id
         auto made = db.prepare("SELECT id FROM prj WHERE bs = ? AND prjname = ?");
         made->bindAll(kind, name);
         if (!made->step())
@@ -242,8 +244,10 @@ int saveProject(Connection& db, const std::string& name, Id templateId, std::opt
     // The objects and judges are written afresh in the order given; the
     // choices of a judge who leaves an object go only as agreed above.
     // All or nothing: the changes may travel with the commit.
-    db.prepare("DELETE FROM prj_judge WHERE prjid = ?")->bindAll(project).executeLater();
-    db.prepare("DELETE FROM prj_obj WHERE prjid = ?")->bindAll(project).executeLater();
+    if (id) {
+        db.prepare("DELETE FROM prj_judge WHERE prjid = ?")->bindAll(project).executeLater();
+        db.prepare("DELETE FROM prj_obj WHERE prjid = ?")->bindAll(project).executeLater();
+    }
     db::RowBatch objectRows(db, "prj_obj", {"prjid", "objid", "px"});
     db::RowBatch judgeRows(db, "prj_judge", {"prjid", "objid", "empid", "qz", "px"});
     std::int64_t objectOrder = 0;

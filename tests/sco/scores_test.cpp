@@ -513,3 +513,28 @@ TEST_F(Scores, AResultImportOfManyObjectsReplacesEachObjectsChoicesExactly)
 }
 
 } // namespace
+
+// On a server a judge's save of one object is two exchanges (its checks,
+// then its changes with the commit), once the connection has prepared its
+// statements: what a room of judges saving at once costs the server.
+TEST_F(Scores, AJudgesSaveIsTwoExchangesWithTheServerAndOneCommit)
+{
+    if (!onServer())
+        GTEST_SKIP() << "counts exchanges with a server";
+    const std::string object = post["出纳"];
+    ASSERT_EQ(sco.save(project, person["甲"], object, "1", {level["E1/2"], level["E2/1"]}), 1);
+    const std::filesystem::path trace = database.directory() / "exchanges.txt";
+    setenv("RANKWISE_DB_TRACE", trace.c_str(), 1);
+    const int answer = sco.save(project, person["甲"], object, "1", {level["E1/1"], level["E2/2"]});
+    unsetenv("RANKWISE_DB_TRACE");
+    ASSERT_EQ(answer, 1);
+    std::ifstream lines(trace);
+    std::vector<std::string> exchanges;
+    for (std::string line; std::getline(lines, line);)
+        exchanges.push_back(line);
+    ASSERT_EQ(exchanges.size(), 2u) << ::testing::PrintToString(exchanges);
+    EXPECT_EQ(exchanges[0].find("COMMIT"), std::string::npos);
+    EXPECT_TRUE(exchanges[1].ends_with("COMMIT")) << exchanges[1];
+    EXPECT_EQ(exchanges[1].find("COMMIT"), exchanges[1].rfind("COMMIT")) << "one commit";
+    EXPECT_EQ(stored("甲"), (Strings{object + ":" + level["E1/1"], object + ":" + level["E2/2"]}));
+}

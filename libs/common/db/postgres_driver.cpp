@@ -25,6 +25,8 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -79,6 +81,26 @@ bool succeeded(const PGresult* result)
     return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
 }
 
+// RANKWISE_DB_TRACE names a file that gets a line for every exchange with
+// the server: the statements that went, by their texts, never a value.
+// For finding out what an operation costs in round trips.
+void trace(const std::string& line)
+{
+    const char* path = std::getenv("RANKWISE_DB_TRACE");
+    if (!path || !*path)
+        return;
+    if (FILE* file = std::fopen(path, "ae")) {
+        std::fprintf(file, "%s\n", line.c_str());
+        std::fclose(file);
+    }
+}
+
+bool tracing()
+{
+    const char* path = std::getenv("RANKWISE_DB_TRACE");
+    return path && *path;
+}
+
 // What a connection knows of a statement text it has prepared.
 struct Prepared {
     std::string name;
@@ -109,6 +131,16 @@ struct Queued {
         return {std::move(name), std::move(text), {}, {}, Kind::Prepare, std::move(types)};
     }
     static Queued describing(std::string name) { return {std::move(name), {}, {}, {}, Kind::Describe, {}}; }
+
+    std::string traced() const
+    {
+        switch (kind) {
+        case Kind::Prepare: return "PREPARE " + text;
+        case Kind::Describe: return "DESCRIBE " + name;
+        case Kind::Run: break;
+        }
+        return name.empty() ? text : sql;
+    }
 };
 
 // The link to the server, shared by the connection and its statements so
@@ -130,6 +162,14 @@ public:
     }
 
     bool usable() const { return m_conn && PQstatus(m_conn) == CONNECTION_OK; }
+
+    // A text without values, in an exchange of its own.
+    PGresult* execText(const char* sql)
+    {
+        trace(sql);
+        return PQexec(m_conn, sql);
+    }
+    PGresult* execText(const std::string& sql) { return execText(sql.c_str()); }
     bool inTransaction() const { return m_inTransaction; }
 
     void configure()
@@ -182,7 +222,7 @@ public:
                 const bool retry = undetermined >= 1 && undetermined <= numbered.parameters &&
                                    types[size_t(undetermined - 1)] == 0;
                 if (guarded && usable()) {
-                    Result undone(PQexec(m_conn, "ROLLBACK TO SAVEPOINT rw_prepare; RELEASE SAVEPOINT rw_prepare"));
+                    Result undone(execText("ROLLBACK TO SAVEPOINT rw_prepare; RELEASE SAVEPOINT rw_prepare"));
                 }
                 if (!retry)
                     throw;
@@ -251,7 +291,7 @@ public:
         } catch (const Error&) {
             // A held-back statement failed and the COMMIT never ran: the
             // transaction is still open, and dead.
-            Result ended(PQexec(m_conn, "ROLLBACK"));
+            Result ended(execText("ROLLBACK"));
             throw;
         }
         // A transaction in which a statement failed ends in a rollback,
@@ -266,7 +306,7 @@ public:
         m_queued.clear(); // undone anyway
         if (std::exchange(m_beginHeld, false))
             return; // the server never saw the transaction
-        Result result(PQexec(m_conn, "ROLLBACK"));
+        Result result(execText("ROLLBACK"));
         if (!succeeded(result.get()) && usable())
             throw Error(errorOf(result.get(), m_conn));
     }
@@ -276,7 +316,7 @@ public:
         if (!m_inTransaction)
             reviveIfIdle();
         flush(nullptr);
-        Result result(PQexec(m_conn, sql.c_str()));
+        Result result(execText(sql.c_str()));
         if (!succeeded(result.get()))
             throw Error(errorOf(result.get(), m_conn));
     }
@@ -311,7 +351,7 @@ public:
         for (size_t c = 0; c < columns.size(); ++c)
             sql += (c ? ", " : "") + columns[c];
         sql += ") FROM STDIN";
-        Result started(PQexec(m_conn, sql.c_str()));
+        Result started(execText(sql.c_str()));
         if (PQresultStatus(started.get()) != PGRES_COPY_IN)
             throw Error(errorOf(started.get(), m_conn));
         std::string data;
@@ -342,6 +382,7 @@ public:
         }
         if (!data.empty())
             sent = sent && PQputCopyData(m_conn, data.data(), static_cast<int>(data.size())) == 1;
+        trace("(" + std::to_string(rows.size()) + " rows)");
         const bool ended = PQputCopyEnd(m_conn, sent ? nullptr : "the rows could not be sent") == 1;
         std::string why;
         while (PGresult* raw = PQgetResult(m_conn)) {
@@ -382,6 +423,8 @@ private:
 
     Result exchange(const Queued& item)
     {
+        if (tracing())
+            trace(item.traced());
         if (item.kind == Queued::Kind::Prepare)
             return Result(PQprepare(m_conn, item.name.c_str(), item.text.c_str(), static_cast<int>(item.types.size()),
                                     item.types.empty() ? nullptr : item.types.data()));
@@ -417,10 +460,10 @@ private:
         }
         m_queued.clear();
         revive();
-        Result begun(PQexec(m_conn, kBeginWithLock));
+        Result begun(execText(kBeginWithLock));
         if (!succeeded(begun.get())) {
             const std::string why = errorOf(begun.get(), m_conn);
-            Result ignored(PQexec(m_conn, "ROLLBACK"));
+            Result ignored(execText("ROLLBACK"));
             throw Error(why);
         }
         for (size_t i = 2; i < items.size(); ++i) {
@@ -452,6 +495,12 @@ private:
         m_queued.clear();
         if (last)
             items.push_back(*last);
+        if (tracing()) {
+            std::string line;
+            for (const Queued& item : items)
+                line += (line.empty() ? "" : " | ") + item.traced();
+            trace(line);
+        }
         if (PQenterPipelineMode(m_conn) != 1)
             throw Error(errorOf(nullptr, m_conn));
         size_t sent = 0;
@@ -516,6 +565,7 @@ private:
     {
         m_prepared.clear();
         m_queued.clear();
+        trace("(connect again)");
         PQreset(m_conn);
         if (!usable())
             throw Error("the database server cannot be reached");
@@ -530,7 +580,7 @@ private:
     }
     void leaveReadOnly()
     {
-        Result result(PQexec(m_conn, m_inTransaction ? "ROLLBACK TO SAVEPOINT rw_read_only; RELEASE SAVEPOINT rw_read_only"
+        Result result(execText(m_inTransaction ? "ROLLBACK TO SAVEPOINT rw_read_only; RELEASE SAVEPOINT rw_read_only"
                                                      : "ROLLBACK"));
     }
 

@@ -7,7 +7,7 @@ namespace rw::db {
 
 RowBatch::RowBatch(Connection& db, std::string table, std::vector<std::string> columns, size_t rowsPerStatement)
     : m_db(db), m_table(std::move(table)), m_columns(std::move(columns)),
-      m_rowsPerStatement(std::max<size_t>(1, rowsPerStatement)), m_rowsPerWrite(m_rowsPerStatement * 20)
+      m_rowsPerStatement(std::max<size_t>(1, rowsPerStatement)), m_rowsPerWrite(m_rowsPerStatement * 100)
 {
 }
 

@@ -19,7 +19,7 @@ public:
     // A value, or NULL.
     using Value = std::variant<std::int64_t, std::string, std::monostate>;
 
-    // Rows are written when twenty statements' worth are held, or on write().
+    // Rows are written when a hundred statements' worth are held, or on write().
     RowBatch(Connection& db, std::string table, std::vector<std::string> columns, size_t rowsPerStatement = 100);
     RowBatch(const RowBatch&) = delete;
     RowBatch& operator=(const RowBatch&) = delete;
