@@ -147,17 +147,18 @@ Stored storeResults(db::Connection& db, const std::vector<ReadResults>& files, I
     }
     // Each judge's earlier choices of these objects go, many objects to a
     // statement; the new ones are written many at a time.
-    const std::string remove = "DELETE FROM sco WHERE prjid = ? AND empid = ? AND objid IN " + db::idListParameters();
     std::map<Id, std::vector<Id>> objectsOf;
     for (const auto& [key, chosen] : levels)
         objectsOf[key.first].push_back(key.second);
-    for (const auto& [judge, objects] : objectsOf)
-        for (size_t start = 0; start < objects.size(); start += db::kIdsPerStatement) {
-            auto statement = db.prepare(remove);
+    for (const auto& [judge, objects] : objectsOf) {
+        const db::IdList list(db, objects);
+        for (size_t part = 0; part < list.parts(); ++part) {
+            auto statement = db.prepare("DELETE FROM sco WHERE prjid = ? AND empid = ? AND objid" + list.condition());
             statement->bindAll(project, judge);
-            db::bindIdChunk(*statement, 3, objects, start);
+            list.bind(*statement, 3, part);
             statement->executeLater();
         }
+    }
     db::RowBatch rows(db, "sco", {"prjid", "empid", "objid", "ysid", "itemid"});
     for (const auto& [key, chosen] : levels)
         for (const Id level : chosen)

@@ -3,6 +3,7 @@
 // with a failed transaction and a password.
 #include "db/driver.h"
 #include "db/positional_parameters.h"
+#include "db/present_ids.h"
 #include "db/row_batch.h"
 #include "db/server_url.h"
 #include "db/transaction.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <set>
 #include <thread>
 
 
@@ -327,6 +329,42 @@ TEST_F(RowBatches, ARowTheDatabaseRefusesFailsTheWriteAndStoresNothingOfIt)
     while (query->step())
         values.push_back(query->text("v"));
     EXPECT_EQ(values, std::vector<std::string>{"c"});
+}
+
+} // namespace
+
+namespace {
+
+// Ids asked many at a time (all at once on a server, in parts on the file)
+// find exactly those the table holds, however many are asked.
+class ManyIds : public FreshDatabaseTest {};
+
+TEST_F(ManyIds, PresentIdsAreExactlyThoseTheTableHolds)
+{
+    auto db = rw::db::openDatabase(database.file());
+    db->execute("CREATE TABLE t (id " + db->autoIdColumn() + ", v " + db->textColumn() + ")");
+    {
+        rw::db::Transaction transaction(*db);
+        rw::db::RowBatch rows(*db, "t", {"v"});
+        for (int i = 0; i < 600; ++i)
+            rows.add({std::string("row")});
+        rows.write();
+        transaction.commit();
+    }
+    // Every third id asked, from below the first row to past the last.
+    for (const std::int64_t asked : {0, 1, 255, 256, 257, 513, 1500}) {
+        std::vector<std::int64_t> ids;
+        std::set<std::int64_t> expected;
+        for (std::int64_t i = 0; i < asked; ++i) {
+            const std::int64_t id = i * 3 - 5;
+            ids.push_back(id);
+            if (id >= 1 && id <= 600)
+                expected.insert(id);
+        }
+        if (!ids.empty())
+            ids.push_back(ids.front()); // asked twice
+        EXPECT_EQ(rw::db::presentIds(*db, "t", ids), expected) << asked << " ids asked";
+    }
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <fstream>
 
 using rw::sheet::Table;
@@ -154,6 +156,32 @@ TEST(NumberText, IsTheShortestForm)
                  {0, "0"},       {1e20, "1e+20"}, {123456789012, "123456789012"}, {1.0 / 3, "0.3333333333333333"}};
     for (const Case& c : cases)
         EXPECT_EQ(rw::sheet::numberText(c.value), c.text) << c.value;
+}
+
+} // namespace
+
+namespace {
+
+// Cells arrive as a file holds them: in order or not, an address sometimes
+// twice (the later one counts); the table is in order either way.
+TEST(Table, CellsInAnyOrderEndInOrderWithTheLaterOfOneAddress)
+{
+    using Added = std::vector<std::tuple<size_t, size_t, std::string>>;
+    const std::pair<Added, Rows> cases[] = {
+        {{{0, 0, "a"}, {0, 1, "b"}, {1, 0, "c"}}, {{"a", "b"}, {"c", ""}}},
+        {{{1, 0, "c"}, {0, 1, "b"}, {0, 0, "a"}}, {{"a", "b"}, {"c", ""}}},
+        {{{0, 0, "a"}, {0, 1, "b"}, {0, 1, "B"}}, {{"a", "B"}}},
+        {{{0, 1, "b"}, {0, 0, "a"}, {0, 1, "B"}}, {{"a", "B"}}},
+    };
+    for (const auto& [added, expected] : cases) {
+        Table table;
+        std::string error;
+        for (const auto& [row, col, text] : added)
+            ASSERT_TRUE(table.add(row, col, text, error));
+        table.finish();
+        EXPECT_EQ(table.rows(), expected);
+        EXPECT_EQ(table.cell(0, 1), expected[0][1]);
+    }
 }
 
 } // namespace

@@ -112,6 +112,11 @@ public:
         return false;
     }
 
+    // Whether a list of ids may go as one value, "{1,2,3}", into
+    // "CAST(? AS bigint[])" (see IdList); otherwise ids go a few hundred
+    // to a statement.
+    virtual bool takesIdArrays() const { return false; }
+
     // The column types of ids numbered by the database and of text, for
     // the schema.
     virtual std::string autoIdColumn() const = 0;

@@ -1,6 +1,6 @@
-// Which of many ids a table holds, asked a few hundred at a time instead of
-// one statement per id: a bulk save checks what it refers to in a handful
-// of exchanges.
+// Statements about many ids at once: a bulk save checks what it refers to,
+// or removes what it replaces, in a handful of exchanges instead of one
+// statement per id.
 #pragma once
 
 #include "db/driver.h"
@@ -12,12 +12,27 @@
 
 namespace rw::db {
 
-// Ids go to a statement this many at a time, as "IN (?, ?, ...)": one
-// statement text for every chunk, a short last chunk repeating its last id.
-inline constexpr size_t kIdsPerStatement = 256;
-std::string idListParameters();
-// Binds chunk `start` of `ids` from parameter `first` on.
-void bindIdChunk(Statement& statement, int first, const std::vector<std::int64_t>& ids, size_t start);
+// A list of ids in the parts a statement takes them: all of them as one
+// array value where the engine has arrays, else a few hundred at a time as
+// "IN (?, ?, ...)", one statement text for every part, a short last part
+// repeating its last id.
+class IdList {
+public:
+    static constexpr size_t kIdsPerPart = 256;
+
+    IdList(const Connection& db, std::vector<std::int64_t> ids);
+
+    // What follows the column in the condition "the column is one of them".
+    const std::string& condition() const { return m_condition; }
+    size_t parts() const;
+    // Binds part `part` at parameter `first`.
+    void bind(Statement& statement, int first, size_t part) const;
+
+private:
+    bool m_asArray;
+    std::vector<std::int64_t> m_ids;
+    std::string m_condition;
+};
 
 // `table` is one of the program's own table names, never user input.
 std::set<std::int64_t> presentIds(Connection& db, const char* table, const std::vector<std::int64_t>& ids);

@@ -78,18 +78,25 @@ bool Table::add(size_t row, size_t col, std::string_view text, std::string& why)
 void Table::finish()
 {
     auto key = [](const Entry& e) { return std::pair<size_t, size_t>{e.row, e.col}; };
-    // Stable, so that of two cells at one address the later one is last.
-    std::stable_sort(m_cells.begin(), m_cells.end(),
-                     [&](const Entry& a, const Entry& b) { return key(a) < key(b); });
-    std::vector<Entry> unique;
-    unique.reserve(m_cells.size());
-    for (Entry& e : m_cells) {
-        if (!unique.empty() && key(unique.back()) == key(e))
-            unique.back() = std::move(e);
-        else
-            unique.push_back(std::move(e));
+    // A sheet's cells mostly arrive in order, each address once: then there
+    // is nothing to sort or merge.
+    const bool ordered = std::adjacent_find(m_cells.begin(), m_cells.end(), [&](const Entry& a, const Entry& b) {
+                             return !(key(a) < key(b));
+                         }) == m_cells.end();
+    if (!ordered) {
+        // Stable, so that of two cells at one address the later one is last.
+        std::stable_sort(m_cells.begin(), m_cells.end(),
+                         [&](const Entry& a, const Entry& b) { return key(a) < key(b); });
+        std::vector<Entry> unique;
+        unique.reserve(m_cells.size());
+        for (Entry& e : m_cells) {
+            if (!unique.empty() && key(unique.back()) == key(e))
+                unique.back() = std::move(e);
+            else
+                unique.push_back(std::move(e));
+        }
+        m_cells = std::move(unique);
     }
-    m_cells = std::move(unique);
     m_rowCount = m_columnCount = 0;
     for (const Entry& e : m_cells) {
         m_rowCount = std::max<size_t>(m_rowCount, e.row + 1);
