@@ -1,41 +1,52 @@
-// rankwise-web-load: judges scoring through the scoring server over HTTP
-// (keep-alive), on the database RANKWISE_DB names.  It seeds the demo with
-// that many judges of one project, starts rankwise-web beside it, lets the
-// judges log in, load their sheet and save every object, then checks every
-// saved choice through the scoring library and prints one line:
-//   saves N failed F lost L seconds S per-second R p50-ms A p99-ms B peak-mb M
-#include "abi/list_arg.h"
+// rankwise-web-load: a room of judges scoring through the scoring server,
+// on the database RANKWISE_DB names (a new one: it seeds the demo there).
+//
+//   rankwise-web-load [--judges N] [--seconds S] [--idle N] [--slow N] [--paced S] [--add-to-existing]
+//
+// It seeds N judges of one project of 20 posts, starts rankwise-web beside
+// it and then, one after the other: every judge logs in at once; each saves
+// back to back on his own kept-alive connection for S seconds; the same
+// again while idle phones and slow networks hold connections open and new
+// visitors open the page; every judge saves every 10 to 20 seconds for the
+// paced time.  Afterwards every judge's last answered save is checked
+// through the scoring library.  It prints one line of name=value figures
+// (milliseconds unless the name says otherwise).
+#include "web_room.h"
+
 #include "abi/loaded_library.h"
 
-#include <httplib.h>
-#include <nlohmann/json.hpp>
-
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <atomic>
-#include <chrono>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <mutex>
-#include <random>
+#include <optional>
 #include <string>
 #include <thread>
-#include <vector>
 
 namespace {
 
-using nlohmann::json;
-using Clock = std::chrono::steady_clock;
+using rwbench::room::Timings;
+
+const char* const kUsage =
+    "usage: rankwise-web-load [--judges N] [--seconds S] [--idle N] [--slow N] [--paced S] [--add-to-existing]\n"
+    "  --judges N        judges in the room (default 300)\n"
+    "  --seconds S       how long each room saves back to back (default 10)\n"
+    "  --idle N          idle connections held open in the crowded room (default 1500)\n"
+    "  --slow N          connections that drip a header meanwhile (default 300)\n"
+    "  --paced S         how long judges save every 10 to 20 seconds (default 60)\n"
+    "  --add-to-existing seed into a database that already holds an organisation\n"
+    "RANKWISE_DB names the database: a new one, into which the demo is seeded.\n";
 
 std::string programDirectory()
 {
@@ -55,6 +66,18 @@ int freePort()
     return ntohs(address.sin_port);
 }
 
+bool answers(int port)
+{
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    const bool connected = connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    close(s);
+    return connected;
+}
+
 // The server's peak resident memory so far, in megabytes.
 double peakMegabytes(pid_t pid)
 {
@@ -66,147 +89,140 @@ double peakMegabytes(pid_t pid)
     return 0;
 }
 
-struct Saved {
-    std::string judge, object;
-    std::vector<std::string> levels;
-};
+std::optional<int> count(const char* text)
+{
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (!*text || *end || value < 0 || value > 100'000)
+        return std::nullopt;
+    return static_cast<int>(value);
+}
+
+// Each saved choice as the library holds it now; answers how many differ.
+long lostSaves(const rwbench::room::Results& results, const std::string& dir)
+{
+    rw::LoadedLibrary emp(dir + "/Sbin/emp.so"), sco(dir + "/Sbin/sco.so");
+    long lost = 0;
+    for (const auto& [account, objects] : results.lastSaved) {
+        const auto record = emp.take(emp.fn<RwList*(const char*)>("Get_user_logid")(account.c_str()));
+        const std::string judge = record.empty() ? std::string() : record[0];
+        std::map<std::string, std::vector<std::string>> stored;
+        const auto tasks = sco.take(sco.fn<RwList*(const char*)>("Get_sco_tasks")(judge.c_str()));
+        for (size_t at = 0; at + 8 <= tasks.size(); at += 8)
+            if (tasks[at + 2] == "1") {
+                const auto choices = sco.take(sco.fn<RwList*(const char*, const char*, const char*)>(
+                    "Get_pg_Lj_Bydata")(tasks[at].c_str(), judge.c_str(), "1"));
+                for (size_t i = 0; i + 5 <= choices.size(); i += 5)
+                    stored[choices[i]].push_back(choices[i + 3]);
+            }
+        for (const auto& [object, levels] : objects)
+            lost += stored[object] != levels ? 1 : 0;
+    }
+    return lost;
+}
+
+void print(const char* name, const Timings& t)
+{
+    std::printf(" %s-count=%zu %s-failed=%ld %s-reconnected=%ld %s-p50=%.2f %s-p99=%.2f %s-max=%.2f", name, t.ms.size(),
+                name, t.failed, name, t.reconnected, name, t.percentile(0.5), name, t.percentile(0.99), name,
+                t.slowest());
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    int judges = 300, connections = 50;
-    for (int i = 1; i + 1 < argc; i += 2) {
+    rwbench::room::Shape shape;
+    bool addToExisting = false;
+    for (int i = 1; i < argc; ++i) {
         const std::string flag = argv[i];
+        if (flag == "--help") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (flag == "--add-to-existing") {
+            addToExisting = true;
+            continue;
+        }
+        const auto value = i + 1 < argc ? count(argv[i + 1]) : std::nullopt;
+        if (!value) {
+            std::fprintf(stderr, "rankwise-web-load: %s\n%s",
+                         (flag.rfind("--", 0) == 0 && i + 1 < argc ? flag + " wants a number"
+                                                                   : "unknown option " + flag).c_str(),
+                         kUsage);
+            return 2;
+        }
+        ++i;
         if (flag == "--judges")
-            judges = std::atoi(argv[i + 1]);
-        else if (flag == "--connections")
-            connections = std::atoi(argv[i + 1]);
+            shape.judges = std::max(1, *value);
+        else if (flag == "--seconds")
+            shape.backToBack = std::chrono::seconds(*value);
+        else if (flag == "--idle")
+            shape.idle = *value;
+        else if (flag == "--slow")
+            shape.slow = *value;
+        else if (flag == "--paced")
+            shape.paced = std::chrono::seconds(*value);
+        else {
+            std::fprintf(stderr, "rankwise-web-load: unknown option %s\n%s", flag.c_str(), kUsage);
+            return 2;
+        }
     }
     const std::string dir = programDirectory();
-    // The demo organisation: judges of one project of 20 posts.
-    const std::string seed = "'" + dir + "/rankwise-seed' -o 20 -j " + std::to_string(judges) + " > /dev/null";
+    {
+        // Someone's organisation is never seeded into unless asked for.
+        rw::LoadedLibrary emp(dir + "/Sbin/emp.so");
+        const int next = emp.fn<int()>("Get_userid")();
+        const auto departments = emp.take(emp.fn<RwList*()>("Get_bm_data")());
+        if (!addToExisting && (next != 8001 || !departments.empty())) {
+            std::fprintf(stderr, "rankwise-web-load: the database already holds an organisation; give it a new one "
+                                 "(RANKWISE_DB), or --add-to-existing\n");
+            return 2;
+        }
+    }
+    const std::string seed = "'" + dir + "/rankwise-seed' -o 20 -j " + std::to_string(shape.judges) + " > /dev/null";
     if (std::system(seed.c_str()) != 0) {
-        std::fprintf(stderr, "the seed failed\n");
+        std::fprintf(stderr, "rankwise-web-load: the seed failed\n");
         return 1;
     }
 
-    const int port = freePort();
+    // Thousands of connections on this side too.
+    rlimit files{};
+    getrlimit(RLIMIT_NOFILE, &files);
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+
+    shape.port = freePort();
     const pid_t server = fork();
     if (server == 0) {
-        const std::string program = dir + "/rankwise-web", listen = "127.0.0.1:" + std::to_string(port);
+        prctl(PR_SET_PDEATHSIG, SIGTERM); // the server ends with this program, however it ends
+        const std::string program = dir + "/rankwise-web", listen = "127.0.0.1:" + std::to_string(shape.port);
         const int quiet = open("/dev/null", O_WRONLY);
         dup2(quiet, STDOUT_FILENO);
         execl(program.c_str(), program.c_str(), "--listen", listen.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
-    {
-        httplib::Client probe("127.0.0.1", port);
-        int attempt = 0;
-        while (!probe.Get("/api/address") && ++attempt < 500)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    for (int attempt = 0; attempt < 500 && !answers(shape.port); ++attempt)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
 
-    std::atomic<int> next{0};
-    std::atomic<long> failed{0};
-    std::mutex mutex;
-    std::vector<double> latencies;
-    std::vector<Saved> saved;
-    const auto start = Clock::now();
-    std::vector<std::thread> workers;
-    for (int c = 0; c < connections; ++c) {
-        workers.emplace_back([&, c] {
-            std::mt19937 random(static_cast<unsigned>(c + 1));
-            httplib::Client client("127.0.0.1", port);
-            client.set_keep_alive(true);
-            client.set_tcp_nodelay(true);
-            for (int j = next++; j < judges; j = next++) {
-                const std::string account = std::to_string(8001 + j);
-                auto login = client.Post("/api/login", json{{"account", account}, {"password", "1"}}.dump(),
-                                         "application/json");
-                if (!login || login->status != 200) {
-                    std::fprintf(stderr, "login of %s: %d %s\n", account.c_str(), login ? login->status : -1,
-                                 login ? "" : httplib::to_string(login.error()).c_str());
-                    ++failed;
-                    continue;
-                }
-                const std::string setCookie = login->get_header_value("Set-Cookie");
-                const httplib::Headers session{{"Cookie", setCookie.substr(0, setCookie.find(';'))},
-                                               {"X-CSRF-Token", json::parse(login->body)["csrf"]}};
-                auto tasks = client.Get("/api/tasks", session);
-                if (!tasks || tasks->status != 200) {
-                    ++failed;
-                    continue;
-                }
-                std::string project;
-                for (const json& task : json::parse(tasks->body))
-                    if (task["kind"] == "1")
-                        project = task["project"];
-                auto sheetReply = client.Get(("/api/projects/" + project + "/sheet").c_str(), session);
-                if (!sheetReply || sheetReply->status != 200) {
-                    ++failed;
-                    continue;
-                }
-                const json sheet = json::parse(sheetReply->body);
-                for (const json& object : sheet["objects"]) {
-                    std::vector<std::string> levels;
-                    for (const json& element : sheet["elements"])
-                        levels.push_back(element["levels"][random() % element["levels"].size()]["id"]);
-                    const std::string path =
-                        "/api/projects/" + project + "/objects/" + object["id"].get<std::string>() + "/choices";
-                    const auto before = Clock::now();
-                    auto reply = client.Put(path.c_str(), session,
-                                            json{{"revision", sheet["revision"]}, {"levels", levels}}.dump(),
-                                            "application/json");
-                    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - before).count();
-                    std::lock_guard<std::mutex> guard(mutex);
-                    latencies.push_back(ms);
-                    if (!reply || reply->status != 200) {
-                        std::fprintf(stderr, "save of %s: %d %s\n", account.c_str(), reply ? reply->status : -1,
-                                     reply ? reply->body.c_str() : httplib::to_string(reply.error()).c_str());
-                        ++failed;
-                    }
-                    else
-                        saved.push_back({account, object["id"], levels});
-                }
-            }
-        });
-    }
-    for (std::thread& w : workers)
-        w.join();
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const auto results = rwbench::room::run(shape);
+
     const double peak = peakMegabytes(server);
     kill(server, SIGTERM);
     int status = 0;
     waitpid(server, &status, 0);
+    const long lost = lostSaves(results, dir);
 
-    // Every save is what the library holds now.
-    long lost = 0;
-    rw::LoadedLibrary emp(dir + "/Sbin/emp.so"), sco(dir + "/Sbin/sco.so");
-    std::map<std::string, std::string> idOf;
-    std::map<std::string, std::map<std::string, std::vector<std::string>>> stored;
-    for (const Saved& s : saved) {
-        if (!idOf.count(s.judge)) {
-            idOf[s.judge] = emp.take(emp.fn<RwList*(const char*)>("Get_user_logid")(s.judge.c_str())).at(0);
-            const auto tasks = sco.take(sco.fn<RwList*(const char*)>("Get_sco_tasks")(idOf[s.judge].c_str()));
-            for (size_t at = 0; at + 8 <= tasks.size(); at += 8)
-                if (tasks[at + 2] == "1") {
-                    const auto choices = sco.take(sco.fn<RwList*(const char*, const char*, const char*)>(
-                        "Get_pg_Lj_Bydata")(tasks[at].c_str(), idOf[s.judge].c_str(), "1"));
-                    for (size_t i = 0; i + 5 <= choices.size(); i += 5)
-                        stored[s.judge][choices[i]].push_back(choices[i + 3]);
-                }
-        }
-        if (stored[s.judge][s.object] != s.levels)
-            ++lost;
-    }
-    std::sort(latencies.begin(), latencies.end());
-    auto percentile = [&](double p) {
-        return latencies.empty() ? 0.0 : latencies[std::min(latencies.size() - 1, size_t(p * latencies.size()))];
-    };
-    std::printf("saves %zu failed %ld lost %ld seconds %.3f per-second %.0f p50-ms %.2f p99-ms %.2f peak-mb %.1f "
-                "exit %d\n",
-                saved.size(), failed.load(), lost, seconds, saved.size() / seconds, percentile(0.5),
-                percentile(0.99), peak, WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    std::printf("judges=%d", shape.judges);
+    print("login", results.logins);
+    print("room", results.room);
+    std::printf(" room-per-second=%.0f", static_cast<double>(results.room.ms.size()) / results.roomSeconds);
+    print("crowded", results.crowded);
+    std::printf(" crowded-per-second=%.0f idle-held=%d slow-held=%d slow-cut=%ld",
+                static_cast<double>(results.crowded.ms.size()) / results.crowdedSeconds, results.idleHeld,
+                results.slowHeld, results.slowCut);
+    print("visitor", results.visitors);
+    print("paced", results.paced);
+    std::printf(" lost=%ld peak-mb=%.1f exit=%d\n", lost, peak, WIFEXITED(status) ? WEXITSTATUS(status) : -1);
     return 0;
 }

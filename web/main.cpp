@@ -1,23 +1,20 @@
 // rankwise-web: judges score from a browser.  It uses the client's database
 // and libraries; the administrator keeps the desktop client.
 #include "audit_log.h"
+#include "http_server.h"
 #include "scoring_api.h"
 #include "server_options.h"
 #include "store.h"
 
 #include "abi/loaded_library.h"
+#include "db/driver.h"
 #include "db/location.h"
-
-#include <httplib.h>
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <netinet/in.h>
-#include <pthread.h>
-#include <signal.h>
-#include <sys/socket.h>
 
-#include <atomic>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -26,32 +23,6 @@
 namespace {
 
 using namespace rw::web;
-
-// Connections wait in a bounded queue: once it is full, the listening
-// thread serves the next one itself, so no more are accepted meanwhile and
-// the system's backlog holds (or refuses) the rest.
-class BoundedPool : public httplib::TaskQueue {
-public:
-    BoundedPool(size_t threads, size_t queued) : m_pool(threads), m_queued(queued) {}
-    void enqueue(std::function<void()> fn) override
-    {
-        if (m_waiting.load() >= m_queued) {
-            fn();
-            return;
-        }
-        ++m_waiting;
-        m_pool.enqueue([this, fn = std::move(fn)] {
-            --m_waiting;
-            fn();
-        });
-    }
-    void shutdown() override { m_pool.shutdown(); }
-
-private:
-    httplib::ThreadPool m_pool;
-    size_t m_queued;
-    std::atomic<size_t> m_waiting{0};
-};
 
 // The first address of this computer that others can reach, for a server
 // listening on every address.
@@ -75,34 +46,19 @@ std::string reachableHost()
     return found;
 }
 
-// The HTTP library listens with a backlog of 5: a room of judges opening
-// the page at once would overflow it and some would wait seconds for a
-// retry.  Listening again on the same socket only lengthens the queue.
-void lengthenBacklog(int port)
-{
-    for (int fd = 3; fd < 1024; ++fd) {
-        sockaddr_storage address{};
-        socklen_t length = sizeof address;
-        int listening = 0;
-        socklen_t size = sizeof listening;
-        if (getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
-            getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) != 0 || !listening)
-            continue;
-        const int bound = address.ss_family == AF_INET
-                              ? ntohs(reinterpret_cast<const sockaddr_in*>(&address)->sin_port)
-                              : ntohs(reinterpret_cast<const sockaddr_in6*>(&address)->sin6_port);
-        if (bound == port)
-            listen(fd, SOMAXCONN);
-    }
-}
-
-std::chrono::seconds secondsFrom(const char* variable, std::chrono::seconds fallback)
+long numberFrom(const char* variable, long fallback)
 {
     const char* text = std::getenv(variable);
     if (!text || !*text)
         return fallback;
     const long value = std::strtol(text, nullptr, 10);
-    return value > 0 ? std::chrono::seconds(value) : fallback;
+    return value > 0 ? value : fallback;
+}
+
+// A test may shorten a deadline for its own server; nothing lengthens one.
+std::chrono::milliseconds shortenedBy(const char* variable, std::chrono::milliseconds limit)
+{
+    return std::min(limit, std::chrono::milliseconds(numberFrom(variable, limit.count())));
 }
 
 } // namespace
@@ -122,14 +78,6 @@ int main(int argc, char** argv)
     if (!options->loopback() && !options->tls())
         std::fprintf(stderr, "rankwise-web: warning: serving %s without TLS; passwords cross the network readable\n",
                      options->host.c_str());
-
-    // Ctrl-C and SIGTERM reach one thread, which stops the server: requests
-    // in flight finish, then the program ends.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     // On a database server, a few connections per library let judges' reads
     // run side by side (a file keeps its one).
@@ -157,53 +105,51 @@ int main(int argc, char** argv)
     }
     AuditLog audit(AuditLog::fileFor(location));
 
-    std::unique_ptr<httplib::Server> server;
-    if (options->tls()) {
-        auto secure = std::make_unique<httplib::SSLServer>(options->tlsCert.c_str(), options->tlsKey.c_str());
-        if (!secure->is_valid()) {
-            std::fprintf(stderr, "rankwise-web: the certificate or key cannot be used\n");
-            return 1;
-        }
-        server = std::move(secure);
-    } else {
-        server = std::make_unique<httplib::Server>();
-    }
     const bool everywhere = options->host == "0.0.0.0" || options->host == "::";
     const std::string shownHost = everywhere ? reachableHost() : options->host;
     ApiOptions api;
-    api.idleTimeout = secondsFrom("RANKWISE_WEB_IDLE", std::chrono::seconds(30 * 60));
-    api.loginWindow = secondsFrom("RANKWISE_LOGIN_WINDOW", std::chrono::seconds(5 * 60));
+    api.idleTimeout = std::chrono::seconds(numberFrom("RANKWISE_WEB_IDLE", 30 * 60));
+    api.loginWindow = std::chrono::seconds(numberFrom("RANKWISE_LOGIN_WINDOW", 5 * 60));
     api.secureCookie = options->tls();
     api.address = std::string(options->tls() ? "https://" : "http://") +
                   (shownHost.find(':') != std::string::npos ? "[" + shownHost + "]" : shownHost) + ":" +
                   std::to_string(options->port) + "/";
     ScoringApi routes(*store, audit, api);
-    routes.install(*server);
-    server->set_payload_max_length(64 * 1024);
-    server->set_read_timeout(10, 0);
-    server->set_write_timeout(10, 0);
-    server->set_keep_alive_timeout(5);
-    // Answers leave at once, not after the peer's delayed acknowledgement.
-    server->set_tcp_nodelay(true);
-    // A connection gives its worker up now and then, so waiting ones get in.
-    server->set_keep_alive_max_count(100);
-    server->new_task_queue = [] { return new BoundedPool(64, 512); };
 
-    if (!server->bind_to_port(options->host, options->port)) {
-        std::fprintf(stderr, "rankwise-web: cannot listen on %s:%d\n", options->host.c_str(), options->port);
+    HttpLimits limits;
+    limits.maxConnections = options->maxConnections;
+    limits.maxPerAddress = options->maxPerAddress;
+    limits.header = shortenedBy("RANKWISE_WEB_HEADER_MS", limits.header);
+    limits.body = shortenedBy("RANKWISE_WEB_BODY_MS", limits.body);
+    limits.idle = shortenedBy("RANKWISE_WEB_KEEPALIVE_MS", limits.idle);
+    TrustedProxies proxies;
+    proxies.add(options->trustedProxies, error);
+    // A few workers per core; on a server no more than the libraries'
+    // connections, so that none waits for a connection while holding a request.
+    unsigned workers = 2 * std::max(1u, std::thread::hardware_concurrency());
+    if (rw::db::isServerLocation(location))
+        workers = std::min<unsigned>(workers, static_cast<unsigned>(numberFrom("RANKWISE_DB_CONNECTIONS", 4)));
+
+    HttpServer server(routes, limits, proxies, workers);
+    if (options->tls()) {
+        try {
+            server.useTls(options->tlsCert, options->tlsKey);
+        } catch (const std::exception& why) {
+            std::fprintf(stderr, "rankwise-web: the certificate or key cannot be used: %s\n", why.what());
+            return 1;
+        }
+    }
+    try {
+        server.listen(options->host, options->port);
+    } catch (const std::exception& why) {
+        std::fprintf(stderr, "rankwise-web: cannot listen on %s:%d: %s\n", options->host.c_str(), options->port,
+                     why.what());
         return 1;
     }
-    lengthenBacklog(options->port);
-    std::thread stopper([&server, stopSignals] {
-        int signal = 0;
-        sigwait(&stopSignals, &signal);
-        server->stop();
-    });
     std::printf("Rankwise scoring server: judges open %s\n", api.address.c_str());
+    std::printf("It holds up to %d connections at once (%d from one address) and answers with %u workers.\n",
+                server.capacity(), std::min(limits.maxPerAddress, server.capacity()), server.workers());
     std::fflush(stdout);
-    server->listen_after_bind();
-    // A stop that came from elsewhere still lets the signal thread end.
-    pthread_kill(stopper.native_handle(), SIGTERM);
-    stopper.join();
+    server.run();
     return 0;
 }

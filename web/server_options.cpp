@@ -1,15 +1,23 @@
 #include "server_options.h"
 
+#include "client_address.h"
+
 #include "util/text.h"
 
 namespace rw::web {
 
 const char* const kUsage =
     "usage: rankwise-web [--listen ADDR:PORT] [--tls-cert FILE --tls-key FILE] [--allow-http]\n"
+    "                    [--max-connections N] [--max-connections-per-address N] [--trusted-proxy ADDR]...\n"
     "  --listen ADDR:PORT   where to listen (default 127.0.0.1:8470)\n"
     "  --tls-cert FILE      the site's certificate (PEM), with --tls-key\n"
     "  --tls-key FILE       its private key (PEM)\n"
     "  --allow-http         listen beyond this computer without TLS (a trusted network only)\n"
+    "  --max-connections N  connections open at once, in all (default 10000)\n"
+    "  --max-connections-per-address N\n"
+    "                       connections open at once from one address (default 512)\n"
+    "  --trusted-proxy ADDR the site's reverse proxy: its requests name their client in\n"
+    "                       X-Forwarded-For (may be given again for another proxy)\n"
     "  --help               this text\n"
     "The database is the client's: RANKWISE_DB, database/server.url or the database file.\n";
 
@@ -49,6 +57,25 @@ std::optional<ServerOptions> parseOptions(const std::vector<std::string>& args, 
             }
             options.host = host;
             options.port = static_cast<int>(*port);
+        } else if (arg == "--max-connections" || arg == "--max-connections-per-address") {
+            const auto text = value();
+            if (!text)
+                return std::nullopt;
+            const auto count = rw::parseDigits(*text, 1'000'000);
+            if (!count || *count < 1 || text->find_first_not_of("0123456789") != std::string::npos) {
+                error = arg + " wants a whole number from 1 to 1000000";
+                return std::nullopt;
+            }
+            (arg == "--max-connections" ? options.maxConnections : options.maxPerAddress) = static_cast<int>(*count);
+        } else if (arg == "--trusted-proxy") {
+            const auto text = value();
+            if (!text)
+                return std::nullopt;
+            if (!canonicalAddress(*text)) {
+                error = "--trusted-proxy wants an address, such as 127.0.0.1, not " + *text;
+                return std::nullopt;
+            }
+            options.trustedProxies.push_back(*text);
         } else if (arg == "--tls-cert" || arg == "--tls-key") {
             const auto file = value();
             if (!file)

@@ -12,6 +12,9 @@ struct ServerOptions {
     int port = 8470;
     std::string tlsCert, tlsKey;
     bool allowHttp = false;
+    int maxConnections = 10'000;
+    int maxPerAddress = 512;
+    std::vector<std::string> trustedProxies; // as given; checked when parsed
     bool help = false;
 
     bool tls() const { return !tlsCert.empty(); }

@@ -35,15 +35,40 @@ bool Sessions::sameSecret(const std::string& a, const std::string& b)
     return difference == 0;
 }
 
-std::pair<std::string, Session> Sessions::open(const Account& account)
+std::pair<std::string, Session> Sessions::open(const Account& account, const std::string& stamp)
 {
     const auto now = std::chrono::steady_clock::now();
-    Session session{account, randomToken(), now};
+    Session session{account, randomToken(), stamp, now};
     std::string token = randomToken();
     std::lock_guard<std::mutex> guard(m_mutex);
     dropIdle(now);
+    keepFewPerAccount(account.account);
     m_sessions[token] = session;
     return {std::move(token), std::move(session)};
+}
+
+size_t Sessions::count()
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_sessions.size();
+}
+
+void Sessions::keepFewPerAccount(const std::string& account)
+{
+    for (;;) {
+        size_t held = 0;
+        auto oldest = m_sessions.end();
+        for (auto it = m_sessions.begin(); it != m_sessions.end(); ++it) {
+            if (it->second.account.account != account)
+                continue;
+            ++held;
+            if (oldest == m_sessions.end() || it->second.lastSeen < oldest->second.lastSeen)
+                oldest = it;
+        }
+        if (held < kPerAccount)
+            return;
+        m_sessions.erase(oldest);
+    }
 }
 
 std::optional<Session> Sessions::find(const std::string& token)

@@ -5,6 +5,7 @@
 #include "util/password.h"
 
 #include <map>
+#include <set>
 
 namespace rw::web {
 
@@ -56,6 +57,15 @@ LoginAnswer Store::login(const std::string& account, const std::string& password
     out.userId = record[0];
     out.name = record[1];
     return LoginAnswer::Accepted;
+}
+
+std::optional<Strings> Store::loginStamps(const Strings& accounts) const
+{
+    const ListArg argument(accounts);
+    Strings stamps = m_emp.take(m_emp.fn<RwList*(const RwList*)>("Get_login_stamps")(argument.get()));
+    if (stamps.size() != accounts.size())
+        return std::nullopt;
+    return stamps;
 }
 
 bool Store::adminPasswordChanged() const
@@ -158,36 +168,55 @@ Sheet Store::sheet(const std::string& userId, const Task& task) const
     return sheet;
 }
 
-SaveAnswer Store::save(const std::string& userId, const Task& task, const std::string& object, const Strings& levels,
-                       int revision, std::string& total, std::string& state) const
+std::optional<std::vector<SaveResult>> Store::saveAtOnce(const std::vector<SaveOrder>& orders) const
 {
-    const ListArg list(levels);
-    const int answer =
-        m_sco.fn<int(const char*, const char*, const char*, const char*, const RwList*, int)>("I_save_sco_rev")(
-            task.project.c_str(), userId.c_str(), object.c_str(), task.kind.c_str(), list.get(), revision);
-    if (answer == -3)
-        return SaveAnswer::Changed;
-    if (answer != 1)
-        return SaveAnswer::Refused;
-    // The levels stored are exactly these: their total is the object's.
-    total = totalOf(task, levels).value_or(std::string());
-    const auto now = this->task(userId, task.project);
-    state = now ? now->state : std::string();
-    return SaveAnswer::Stored;
+    Strings list;
+    for (const SaveOrder& order : orders) {
+        list.insert(list.end(), {order.project, order.userId, order.object, std::to_string(order.revision),
+                                 std::to_string(order.levels.size())});
+        list.insert(list.end(), order.levels.begin(), order.levels.end());
+    }
+    const ListArg argument(std::move(list));
+    const Strings answers = m_sco.take(m_sco.fn<RwList*(const RwList*)>("I_save_sco_many")(argument.get()));
+    if (answers.size() != 3 * orders.size())
+        return std::nullopt;
+    std::vector<SaveResult> out;
+    for (size_t at = 0; at < answers.size(); at += 3) {
+        const SaveAnswer answer = answers[at] == "1"    ? SaveAnswer::Stored
+                                  : answers[at] == "-3" ? SaveAnswer::Changed
+                                                        : SaveAnswer::Refused;
+        out.push_back({answer, answers[at + 1], answers[at + 2]});
+    }
+    return out;
+}
+
+std::vector<SaveResult> Store::save(const std::vector<SaveOrder>& orders) const
+{
+    if (auto together = saveAtOnce(orders))
+        return *together;
+    std::vector<SaveResult> out;
+    for (const SaveOrder& order : orders) {
+        const auto alone = orders.size() > 1 ? saveAtOnce({order}) : std::nullopt;
+        out.push_back(alone ? alone->front() : SaveResult{});
+    }
+    return out;
 }
 
 std::optional<std::string> Store::totalOf(const Task& task, const Strings& levels) const
 {
+    // Level id, points, element id.
     const Strings all = m_sco.take(m_sco.fn<RwList*(const char*)>("Get_sco_points")(task.templateId.c_str()));
-    std::map<std::string, std::string> pointsOf;
-    for (size_t at = 0; at + 2 <= all.size(); at += 2)
-        pointsOf[all[at]] = all[at + 1];
+    std::map<std::string, std::pair<std::string, std::string>> levelOf;
+    for (size_t at = 0; at + 3 <= all.size(); at += 3)
+        levelOf[all[at]] = {all[at + 1], all[at + 2]};
     stats::JudgeTotal total;
+    std::set<std::string> elements;
     for (const std::string& level : levels) {
-        const auto found = pointsOf.find(level);
-        if (found == pointsOf.end())
+        const auto found = levelOf.find(level);
+        // One level per element, as in a save.
+        if (found == levelOf.end() || !elements.insert(found->second.second).second)
             return std::nullopt;
-        total.add(found->second);
+        total.add(found->second.first);
     }
     return total.text();
 }

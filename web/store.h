@@ -59,14 +59,32 @@ struct BoardProject {
     int finished = 0;
 };
 
-enum class SaveAnswer { Stored, Refused, Changed };
+enum class SaveAnswer { Stored, Refused, Changed, Failed };
+
+// One judge's save of one object at the revision his sheet was loaded with.
+struct SaveOrder {
+    std::string userId, project, object;
+    std::vector<std::string> levels;
+    int revision = 0;
+};
+
+struct SaveResult {
+    SaveAnswer answer = SaveAnswer::Failed;
+    std::string total, state; // when stored: the object's total, the judge's state of the project
+};
 
 class Store {
 public:
+    using Strings = std::vector<std::string>;
+
     // Loads the libraries from that directory; throws when one is missing.
     explicit Store(const std::string& libraryDirectory);
 
     LoginAnswer login(const std::string& account, const std::string& password, Account& out) const;
+    // For each account, a stamp of its password as kept now: it changes
+    // with the password.  Empty for an account nobody has; nothing when the
+    // stamps cannot be read.
+    std::optional<Strings> loginStamps(const Strings& accounts) const;
     // Whether the administrator's password is no longer the initial one.
     bool adminPasswordChanged() const;
 
@@ -76,21 +94,24 @@ public:
     Sheet sheet(const std::string& userId, const Task& task) const;
     // Whether the judge scores the object in the task's project.
     bool scores(const std::string& userId, const Task& task, const std::string& object) const;
-    // The object's choices replaced at the sheet's revision; on success the
-    // object's total and the judge's state of the project.
-    SaveAnswer save(const std::string& userId, const Task& task, const std::string& object,
-                    const std::vector<std::string>& levels, int revision, std::string& total,
-                    std::string& state) const;
+    // Each order's object's choices replaced at its revision, all in one
+    // transaction with one commit; each checked on its own, in the storing
+    // transaction, down to whether the object is the judge's.  When the
+    // transaction fails as a whole, each is tried again alone, so that one
+    // save cannot fail the others.
+    std::vector<SaveResult> save(const std::vector<SaveOrder>& orders) const;
 
     // The total of these levels of the task's template, by the one rule for
-    // a judge's total; nothing when a level is not of the template.
+    // a judge's total; nothing when a level is not of the template or two
+    // are of one element.
     std::optional<std::string> totalOf(const Task& task, const std::vector<std::string>& levels) const;
 
     std::vector<BoardProject> board() const;
 
 private:
-    using Strings = std::vector<std::string>;
     Strings objectRecords(const std::string& userId, const Task& task) const;
+    // The orders through the library at once; nothing when it failed.
+    std::optional<std::vector<SaveResult>> saveAtOnce(const std::vector<SaveOrder>& orders) const;
 
     LoadedLibrary m_emp, m_sco;
 };

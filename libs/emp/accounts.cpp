@@ -1,10 +1,17 @@
 #include "accounts.h"
 
+#include "db/present_ids.h"
 #include "db/transaction.h"
 #include "util/password.h"
 #include "util/text.h"
 
+#include <sodium.h>
+
+#include <array>
+#include <map>
+#include <mutex>
 #include <optional>
+#include <stdexcept>
 
 namespace rw::emp {
 
@@ -162,6 +169,64 @@ void updatePassword(db::Connection& db, const std::string& password, const std::
     if (!number)
         return; // no such account: nothing to change
     db.prepare("UPDATE yuangong SET userpwd = ? WHERE userid = ?")->bindAll(password, *number).execute();
+}
+
+namespace {
+
+std::string keyedDigest(const std::string& kept)
+{
+    static std::array<unsigned char, crypto_generichash_KEYBYTES> key;
+    static std::once_flag keyMade;
+    std::call_once(keyMade, [] {
+        if (sodium_init() < 0)
+            throw std::runtime_error("no random bytes from the system");
+        randombytes_buf(key.data(), key.size());
+    });
+    std::array<unsigned char, 16> digest;
+    crypto_generichash(digest.data(), digest.size(), reinterpret_cast<const unsigned char*>(kept.data()), kept.size(),
+                       key.data(), key.size());
+    static const char hex[] = "0123456789abcdef";
+    std::string out;
+    for (const unsigned char b : digest) {
+        out += hex[b >> 4];
+        out += hex[b & 15];
+    }
+    return out;
+}
+
+} // namespace
+
+std::vector<std::string> loginStamps(db::Connection& db, const std::vector<std::string>& accounts)
+{
+    std::map<std::int64_t, std::string> keptOf; // employee account -> password as kept
+    std::optional<std::string> administrator;
+    std::vector<std::int64_t> numbers;
+    for (const std::string& account : accounts) {
+        if (isAdministrator(account))
+            administrator = administrator ? administrator : administratorHash(db);
+        else if (const auto number = parseInteger(account))
+            numbers.push_back(*number);
+    }
+    const db::IdList ids(db, numbers);
+    const std::string sql = "SELECT userid, userpwd FROM yuangong WHERE userid" + ids.condition();
+    for (size_t part = 0; part < ids.parts(); ++part) {
+        auto query = db.prepare(sql);
+        ids.bind(*query, 1, part);
+        while (query->step())
+            keptOf[query->integer(0)] = query->text(1);
+    }
+    std::vector<std::string> out;
+    for (const std::string& account : accounts) {
+        std::optional<std::string> kept;
+        if (isAdministrator(account)) {
+            kept = administrator;
+        } else if (const auto number = parseInteger(account)) {
+            if (const auto found = keptOf.find(*number); found != keptOf.end())
+                kept = found->second;
+        }
+        out.push_back(kept ? keyedDigest(*kept) : std::string());
+    }
+    return out;
 }
 
 std::int64_t nextAccount(db::Connection& db)

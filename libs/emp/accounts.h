@@ -40,6 +40,12 @@ std::vector<std::string> loginRecord(db::Connection& db, const std::string& acco
 
 void updatePassword(db::Connection& db, const std::string& password, const std::string& account);
 
+// For each account, a digest of what its password is kept as, keyed for
+// this process alone: it changes whenever the password changes, and says
+// nothing of the password.  Empty for an account nobody has.  Read for all
+// of them at once.
+std::vector<std::string> loginStamps(db::Connection& db, const std::vector<std::string>& accounts);
+
 std::int64_t nextAccount(db::Connection& db);
 
 } // namespace rw::emp

@@ -109,6 +109,20 @@ RW_EXPORT RwList* Get_user_logid(const char* account)
                                               [&](Connection& db) { return rw::emp::loginRecord(db, user); }));
 }
 
+// For each account, a stamp of its password as kept now (see loginStamps):
+// a session opened under another stamp is one whose password has changed
+// since.  An empty entry for an account nobody has; nothing at all when
+// the stamps cannot be read.
+RW_EXPORT RwList* Get_login_stamps(const RwList* accounts)
+{
+    const std::vector<std::string> names = rw::listItems(accounts);
+    for (const std::string& name : names)
+        if (!rw::acceptable({name}))
+            return rw::makeList({});
+    return rw::makeList(staffDatabase().runOr(std::vector<std::string>{},
+                                              [&](Connection& db) { return rw::emp::loginStamps(db, names); }));
+}
+
 RW_EXPORT int Update_pass(const char* password, const char* account)
 {
     const std::string secret = arg(password);

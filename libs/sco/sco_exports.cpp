@@ -11,6 +11,7 @@
 #include "util/text.h"
 
 #include <optional>
+#include <vector>
 
 using rw::arg;
 using rw::db::Connection;
@@ -42,32 +43,50 @@ int kindOf(const char* text)
     return rw::acceptable({value}) ? rw::parseKind(value) : 0;
 }
 
-// An object's choices replaced as a whole: 1 stored, 0 refused, -3 the
-// project changed since the revision given (when one is).
-int saveChoices(const char* projectId, const char* userId, const char* objectId, const char* kind,
-                const RwList* levelIds, std::optional<int> revision)
+// What a save names, as the library reads it; nothing when one of them is
+// not what it should be.
+struct SaveArguments {
+    Id project = 0, object = 0, judge = 0;
+    std::vector<Id> levels;
+};
+
+std::optional<SaveArguments> saveArguments(const char* projectId, const char* userId, const char* objectId,
+                                           const std::vector<std::string>& levelIds)
 {
     const auto project = number(projectId), object = number(objectId);
-    const int which = kindOf(kind);
     const std::string user = rw::trimmed(arg(userId));
-    if (!project || !object || which == 0 || user.empty() || !rw::acceptable({user}))
-        return 0;
-    std::vector<Id> levels;
-    for (const std::string& text : rw::listItems(levelIds)) {
+    if (!project || !object || user.empty() || !rw::acceptable({user}))
+        return std::nullopt;
+    SaveArguments out{*project, *object, 0, {}};
+    for (const std::string& text : levelIds) {
         const auto level = rw::acceptable({text}) ? rw::parseInteger(text) : std::nullopt;
         if (!level)
-            return 0;
-        levels.push_back(*level);
+            return std::nullopt;
+        out.levels.push_back(*level);
     }
     // Whether the account is an employee's is checked with the rest, in the
     // storing transaction.
     const auto judge = rw::parseInteger(user);
     if (!judge)
+        return std::nullopt;
+    out.judge = *judge;
+    return out;
+}
+
+// An object's choices replaced as a whole: 1 stored, 0 refused, -3 the
+// project changed since the revision given (when one is).
+int saveChoices(const char* projectId, const char* userId, const char* objectId, const char* kind,
+                const RwList* levelIds, std::optional<int> revision)
+{
+    const int which = kindOf(kind);
+    const auto save = saveArguments(projectId, userId, objectId, rw::listItems(levelIds));
+    if (!save || which == 0)
         return 0;
     return scoreDatabase().runOr(0, [&](Connection& db) {
         if (!revision)
-            return rw::sco::replaceChoices(db, *project, *judge, *object, which, levels) ? 1 : 0;
-        switch (rw::sco::replaceChoicesAt(db, *project, *judge, *object, which, levels, *revision)) {
+            return rw::sco::replaceChoices(db, save->project, save->judge, save->object, which, save->levels) ? 1 : 0;
+        switch (rw::sco::replaceChoicesAt(db, save->project, save->judge, save->object, which, save->levels,
+                                          *revision)) {
         case rw::sco::Save::Stored:
             return 1;
         case rw::sco::Save::Changed:
@@ -128,7 +147,7 @@ RW_EXPORT RwList* Get_pg_mx_Bydata(const char* templateId, const char* kind)
     return listOrEmpty([&](Connection& db) { return rw::sco::templateLevels(db, *id, which); });
 }
 
-// Level id and points of each level of a template, in no order.
+// Level id, points and element id of each level of a template, in no order.
 RW_EXPORT RwList* Get_sco_points(const char* templateId)
 {
     const auto id = number(templateId);
@@ -191,6 +210,54 @@ RW_EXPORT int I_save_sco_rev(const char* projectId, const char* userId, const ch
                              const RwList* levelIds, int revision)
 {
     return saveChoices(projectId, userId, objectId, kind, levelIds, revision);
+}
+
+// Saves that arrive together, stored in one transaction with one commit.
+// Each is given as project id, judge id, object id, revision, the count of
+// its levels, then the level ids; each is answered with three entries: "1",
+// the object's total and the judge's state of the project after it
+// ("评估中" or "已完成"), all read in the storing transaction; or "0"
+// refused, "-3" the project changed since that revision (then two empty
+// entries).  Each save is checked on its own and sees the ones before it.
+// Nothing at all when the list is malformed or the transaction failed:
+// then nothing was stored.
+RW_EXPORT RwList* I_save_sco_many(const RwList* saves)
+{
+    const std::vector<std::string> items = rw::listItems(saves);
+    // Each save as the library reads it; nothing for one it cannot read,
+    // which is refused without reaching the database.
+    std::vector<std::optional<rw::sco::SaveOrder>> orders;
+    for (size_t at = 0; at < items.size();) {
+        const auto count = at + 5 <= items.size() ? rw::parseDigits(items[at + 4], 10'000) : std::nullopt;
+        if (!count || at + 5 + static_cast<size_t>(*count) > items.size())
+            return rw::makeList({});
+        const auto first = items.begin() + static_cast<long>(at + 5);
+        const auto save = saveArguments(items[at].c_str(), items[at + 1].c_str(), items[at + 2].c_str(),
+                                        std::vector<std::string>(first, first + static_cast<long>(*count)));
+        const auto revision = rw::acceptable({items[at + 3]}) ? rw::parseInteger(items[at + 3]) : std::nullopt;
+        if (save && revision)
+            orders.push_back(rw::sco::SaveOrder{save->project, save->judge, save->object, *revision, save->levels});
+        else
+            orders.push_back(std::nullopt);
+        at += 5 + static_cast<size_t>(*count);
+    }
+    return rw::makeList(scoreDatabase().runOr(rw::sco::FlatList{}, [&](Connection& db) {
+        std::vector<rw::sco::SaveOrder> readable;
+        for (const auto& order : orders)
+            if (order)
+                readable.push_back(*order);
+        const std::vector<rw::sco::Saved> saved = rw::sco::saveAtRevisions(db, readable);
+        rw::sco::FlatList out;
+        size_t next = 0;
+        for (const auto& order : orders) {
+            const rw::sco::Saved result = order ? saved[next++] : rw::sco::Saved{};
+            const char* answer = result.answer == rw::sco::Save::Stored    ? "1"
+                                 : result.answer == rw::sco::Save::Changed ? "-3"
+                                                                           : "0";
+            out.insert(out.end(), {answer, result.total, result.state});
+        }
+        return out;
+    }));
 }
 
 // Per project of the kind and judge: project id, project name, judge id,

@@ -1,6 +1,7 @@
 #include "scores.h"
 
 #include "db/transaction.h"
+#include "stats/figures.h"
 #include "util/text.h"
 
 #include <array>
@@ -192,11 +193,11 @@ FlatList templateLevels(Connection& db, Id templateId, int kind)
 
 FlatList levelPoints(Connection& db, Id templateId)
 {
-    auto query = db.prepare("SELECT id, dz FROM tpl_item WHERE tplid = ?");
+    auto query = db.prepare("SELECT id, dz, ysid FROM tpl_item WHERE tplid = ?");
     query->bindAll(templateId);
     FlatList out;
     while (query->step())
-        out.insert(out.end(), {query->text(0), query->text(1)});
+        out.insert(out.end(), {query->text(0), query->text(1), query->text(2)});
     return out;
 }
 
@@ -239,84 +240,173 @@ TemplateLevels projectLevels(Connection& db, Id project)
 
 namespace {
 
-// What a save rests on, read in one statement inside its transaction:
-// whether the judge is an employee, the project's revision (none when no
-// project of that kind), whether the judge judges the object there, and the
-// levels of its template.
-struct SaveGround {
-    bool known = false;
-    std::optional<std::int64_t> revision;
-    bool judged = false;
+// What every save of a project rests on, read once in the storing
+// transaction however many saves it holds: the project's revision and kind,
+// how many elements its template has, and the template's levels with their
+// elements and points.
+struct ProjectGround {
+    bool exists = false;
+    std::int64_t revision = 0, elements = 0;
+    int kind = 0;
     TemplateLevels levels;
+    std::map<Id, std::string> pointsOf;
 };
 
-SaveGround saveGround(Connection& db, Id project, Id judge, Id object, int kind)
+// What one save rests on beyond its project: whether the judge is an
+// employee and judges the object, how many objects he judges there, and how
+// many others of them hold a level of every element (as the task list
+// counts them): his state once this one is saved.
+struct JudgeGround {
+    bool known = false, judged = false;
+    std::int64_t objects = 0, othersFull = 0;
+};
+
+// The judge's columns of a save's statement; `elements` is how the template's
+// count of elements is given.
+std::string judgeColumns(const std::string& elements)
 {
+    return "(SELECT COUNT(*) FROM yuangong WHERE id = ?) AS known,"
+           " (SELECT COUNT(*) FROM prj_judge WHERE prjid = ? AND empid = ? AND objid = ?) AS judged,"
+           " (SELECT COUNT(*) FROM prj_judge WHERE prjid = ? AND empid = ?) AS objects,"
+           " (SELECT COUNT(*) FROM (SELECT d.objid FROM prj_judge d INNER JOIN sco s ON s.prjid = d.prjid"
+           " AND s.empid = d.empid AND s.objid = d.objid WHERE d.prjid = ? AND d.empid = ? AND d.objid <> ?"
+           " GROUP BY d.objid HAVING COUNT(*) >= " +
+           elements + ") AS f) AS others";
+}
+
+void readJudge(const db::Statement& row, JudgeGround& ground)
+{
+    ground.known = row.integer(0) > 0;
+    ground.judged = row.integer(1) > 0;
+    ground.objects = row.integer(2);
+    ground.othersFull = row.integer(3);
+}
+
+// A save's ground in one statement: its project's too, unless `project`
+// holds it already (read by an earlier save of the same transaction).
+JudgeGround saveGround(Connection& db, Id projectId, Id judge, Id object, std::optional<ProjectGround>& project)
+{
+    JudgeGround ground;
+    if (project) {
+        static const std::string text = "SELECT " + judgeColumns("?");
+        auto query = db.prepare(text);
+        query->bindAll(judge, projectId, judge, object, projectId, judge, projectId, judge, object, project->elements);
+        if (query->step())
+            readJudge(*query, ground);
+        return ground;
+    }
     // At least one row, whatever exists.
-    auto query = db.prepare("SELECT (SELECT COUNT(*) FROM yuangong WHERE id = ?) AS known, p.rev,"
-                            " (SELECT COUNT(*) FROM prj_judge j WHERE j.prjid = p.id AND j.empid = ? AND j.objid = ?)"
-                            " AS judged, i.id, i.ysid FROM (SELECT 1 AS one) AS one"
-                            " LEFT JOIN prj p ON p.id = ? AND p.bs = ? LEFT JOIN tpl_item i ON i.tplid = p.tplid");
-    query->bindAll(judge, judge, object, project, kind);
-    SaveGround ground;
+    static const std::string text =
+        "SELECT " + judgeColumns("(SELECT COUNT(*) FROM tpl_ys e INNER JOIN prj q ON q.tplid = e.tplid WHERE q.id = ?)") +
+        ", p.rev, p.bs, (SELECT COUNT(*) FROM tpl_ys e WHERE e.tplid = p.tplid) AS elements, i.id, i.ysid, i.dz"
+        " FROM (SELECT 1 AS one) AS one LEFT JOIN prj p ON p.id = ? LEFT JOIN tpl_item i ON i.tplid = p.tplid";
+    auto query = db.prepare(text);
+    query->bindAll(judge, projectId, judge, object, projectId, judge, projectId, judge, object, projectId, projectId);
+    project.emplace();
     while (query->step()) {
-        ground.known = query->integer(0) > 0;
-        if (!query->isNull(1))
-            ground.revision = query->integer(1);
-        ground.judged = query->integer(2) > 0;
-        if (!query->isNull(3)) {
-            ground.levels.elementOf[query->integer(3)] = query->integer(4);
-            ground.levels.elements.insert(query->integer(4));
+        readJudge(*query, ground);
+        if (query->isNull(4))
+            continue;
+        project->exists = true;
+        project->revision = query->integer(4);
+        project->kind = static_cast<int>(query->integer(5));
+        project->elements = query->integer(6);
+        if (!query->isNull(7)) {
+            project->levels.elementOf[query->integer(7)] = query->integer(8);
+            project->levels.elements.insert(query->integer(8));
+            project->pointsOf[query->integer(7)] = query->text(9);
         }
     }
     return ground;
 }
 
-Save storeChoices(Connection& db, Id project, Id judge, Id object, int kind, const std::vector<Id>& levels,
-                  std::optional<std::int64_t> revision)
+using ProjectGrounds = std::map<Id, std::optional<ProjectGround>>;
+
+// The save's checks and writes, inside the caller's transaction; the
+// projects' grounds read so far in it are kept in `projects`.
+Saved storeChoicesIn(Connection& db, ProjectGrounds& projects, Id project, Id judge, Id object,
+                     std::optional<int> kind, const std::vector<Id>& levels, std::optional<std::int64_t> revision)
 {
-    db::Transaction transaction(db);
-    const SaveGround ground = saveGround(db, project, judge, object, kind);
-    if (!ground.known)
-        return Save::Refused;
-    if (revision && ground.revision != revision)
-        return Save::Changed;
-    if (!ground.judged)
-        return Save::Refused;
+    std::optional<ProjectGround>& read = projects[project];
+    const JudgeGround judgeOf = saveGround(db, project, judge, object, read);
+    const ProjectGround& ground = *read;
+    const bool ofKind = ground.exists && (!kind || ground.kind == *kind);
+    if (!judgeOf.known)
+        return {};
+    if (revision && (!ofKind || ground.revision != *revision))
+        return {Save::Changed, {}, {}};
+    if (!ofKind || !judgeOf.judged)
+        return {};
     const TemplateLevels& known = ground.levels;
     std::set<Id> elements;
     for (const Id level : levels) {
         const auto found = known.elementOf.find(level);
         if (found == known.elementOf.end() || !elements.insert(found->second).second)
-            return Save::Refused;
+            return {};
     }
     // One level of every element: a save never leaves an object half
     // scored, nor erases it.
     if (elements.empty() || elements != known.elements)
-        return Save::Refused;
+        return {};
     // All or nothing: the changes travel with the commit.
     db.prepare("DELETE FROM sco WHERE prjid = ? AND empid = ? AND objid = ?")
         ->bindAll(project, judge, object)
         .executeLater();
-    for (const Id level : levels)
-        db.prepare("INSERT INTO sco (prjid, empid, objid, ysid, itemid) VALUES (?, ?, ?, ?, ?)")
-            ->bindAll(project, judge, object, known.elementOf.at(level), level)
-            .executeLater();
-    transaction.commit();
-    return Save::Stored;
+    // The object's levels as one statement, whatever their number.
+    std::string insert = "INSERT INTO sco (prjid, empid, objid, ysid, itemid) VALUES ";
+    for (size_t i = 0; i < levels.size(); ++i)
+        insert += i ? ", (?, ?, ?, ?, ?)" : "(?, ?, ?, ?, ?)";
+    auto rows = db.prepare(insert);
+    int at = 0;
+    stats::JudgeTotal total;
+    for (const Id level : levels) {
+        rows->bind(++at, project).bind(++at, judge).bind(++at, object).bind(++at, known.elementOf.at(level));
+        rows->bind(++at, level);
+        total.add(ground.pointsOf.at(level));
+    }
+    rows->executeLater();
+    const bool finishedNow = judgeOf.othersFull + 1 >= judgeOf.objects;
+    return {Save::Stored, total.text(), finishedNow ? kFinished : kStarted};
+}
+
+Saved storeChoices(Connection& db, Id project, Id judge, Id object, std::optional<int> kind,
+                   const std::vector<Id>& levels, std::optional<std::int64_t> revision)
+{
+    db::Transaction transaction(db);
+    ProjectGrounds projects;
+    Saved saved = storeChoicesIn(db, projects, project, judge, object, kind, levels, revision);
+    if (saved.answer == Save::Stored)
+        transaction.commit();
+    return saved;
 }
 
 } // namespace
 
 bool replaceChoices(Connection& db, Id project, Id judge, Id object, int kind, const std::vector<Id>& levels)
 {
-    return storeChoices(db, project, judge, object, kind, levels, std::nullopt) == Save::Stored;
+    return storeChoices(db, project, judge, object, kind, levels, std::nullopt).answer == Save::Stored;
 }
 
 Save replaceChoicesAt(Connection& db, Id project, Id judge, Id object, int kind, const std::vector<Id>& levels,
                       std::int64_t revision)
 {
-    return storeChoices(db, project, judge, object, kind, levels, revision);
+    return storeChoices(db, project, judge, object, kind, levels, revision).answer;
+}
+
+std::vector<Saved> saveAtRevisions(Connection& db, const std::vector<SaveOrder>& orders)
+{
+    std::vector<Saved> out;
+    if (orders.empty())
+        return out;
+    out.reserve(orders.size());
+    db::Transaction transaction(db);
+    // The writer's lock keeps every project and template as read until the commit.
+    ProjectGrounds projects;
+    for (const SaveOrder& order : orders)
+        out.push_back(storeChoicesIn(db, projects, order.project, order.judge, order.object, std::nullopt,
+                                     order.levels, order.revision));
+    transaction.commit();
+    return out;
 }
 
 FlatList board(Connection& db, int kind)

@@ -35,7 +35,8 @@ FlatList taskObjects(db::Connection& db, int kind, std::optional<Id> judge);
 // points, level id, [summary]) of a template, in its order.
 FlatList templateElements(db::Connection& db, Id templateId);
 FlatList templateLevels(db::Connection& db, Id templateId, int kind);
-// Level id and points of every level of a template: what a total needs.
+// Level id, points and element id of every level of a template: what a
+// total needs, and its rule of one level per element.
 FlatList levelPoints(db::Connection& db, Id templateId);
 // Choice records (object id, dimension id, element id, level id, points)
 // of a judge in a project.
@@ -55,6 +56,23 @@ bool replaceChoices(db::Connection& db, Id project, Id judge, Id object, int kin
 enum class Save { Stored, Refused, Changed };
 Save replaceChoicesAt(db::Connection& db, Id project, Id judge, Id object, int kind, const std::vector<Id>& levels,
                       std::int64_t revision);
+
+// A save at a revision for a page that shows what it stored: on Stored, the
+// object's total and the judge's state of the project after it, read in
+// the storing transaction.  The project is of either kind (its own).
+struct SaveOrder {
+    Id project = 0, judge = 0, object = 0;
+    std::int64_t revision = 0;
+    std::vector<Id> levels;
+};
+struct Saved {
+    Save answer = Save::Refused;
+    std::string total, state;
+};
+// Every order stored or refused on its own checks, in one transaction with
+// one commit: the saves that arrive together from many judges.  Each
+// order's checks see the orders before it.
+std::vector<Saved> saveAtRevisions(db::Connection& db, const std::vector<SaveOrder>& orders);
 
 // How far the judges of the kind's projects are: per project and judge,
 // project id, project name, judge id, judge name, objects, objects saved

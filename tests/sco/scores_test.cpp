@@ -437,15 +437,15 @@ TEST_F(Scores, TheElementsComeWithTheirWeightsInTheTemplatesOrder)
 
 TEST_F(Scores, EveryLevelOfATemplateComesWithItsPoints)
 {
-    // The same pairs as the full level records carry.
+    // The same points and elements as the full level records carry.
     const Strings records = sco.levels(templateId, "1");
-    std::map<std::string, std::string> expected, got;
+    std::map<std::string, std::pair<std::string, std::string>> expected, got;
     for (size_t at = 0; at + 7 <= records.size(); at += 7)
-        expected[records[at + 6]] = records[at + 5];
+        expected[records[at + 6]] = {records[at + 5], records[at + 1]};
     const Strings points = sco.levelPoints(templateId);
-    ASSERT_EQ(points.size() % 2, 0u);
-    for (size_t at = 0; at + 2 <= points.size(); at += 2)
-        got[points[at]] = points[at + 1];
+    ASSERT_EQ(points.size() % 3, 0u);
+    for (size_t at = 0; at + 3 <= points.size(); at += 3)
+        got[points[at]] = {points[at + 1], points[at + 2]};
     EXPECT_FALSE(expected.empty());
     EXPECT_EQ(got, expected);
     EXPECT_TRUE(sco.levelPoints("999999").empty());

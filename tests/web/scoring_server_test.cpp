@@ -47,7 +47,7 @@ TEST_F(ScoringServer, AJudgeScoresAProjectFromLoginToFinished)
     ASSERT_EQ(login.status, 200) << login.text;
     EXPECT_EQ(login.body["name"], "甲");
     EXPECT_EQ(login.body["admin"], false);
-    const std::string setCookie = login.headers.find("Set-Cookie")->second;
+    const std::string setCookie = login.header("Set-Cookie");
     EXPECT_NE(setCookie.find("HttpOnly"), std::string::npos);
     EXPECT_NE(setCookie.find("SameSite=Strict"), std::string::npos);
     EXPECT_EQ(judge.cookie.size(), std::string("rw_session=").size() + 64) << "a 256-bit token";
@@ -56,7 +56,7 @@ TEST_F(ScoringServer, AJudgeScoresAProjectFromLoginToFinished)
     ASSERT_EQ(tasks.status, 200);
     EXPECT_EQ(tasks.body, json::parse(R"([{"project":")" + project +
                                       R"(","name":"项目","kind":"1","objects":2,"saved":0,"state":"未评估"}])"));
-    EXPECT_EQ(tasks.headers.find("Cache-Control")->second, "no-store");
+    EXPECT_EQ(tasks.header("Cache-Control"), "no-store");
 
     const Reply sheet = judge.get(sheetPath(project));
     ASSERT_EQ(sheet.status, 200);
@@ -140,49 +140,91 @@ TEST_F(ScoringServer, HostileRequestsAreRefusedAndStoreNothing)
     wrongToken.csrf = std::string(64, '0');
     Browser loggedOut(server.port());
     ASSERT_EQ(loggedOut.login(account["甲"], "1").status, 200);
-    ASSERT_EQ(loggedOut.post("/api/logout", "").status, 204);
+    ASSERT_EQ(loggedOut.post("/api/logout", "").status, 204) << "a logout needs no body";
 
     const int rev = revision();
+    const std::string cashier = post["出纳"];
+    const std::string mine = choicesPath(project, cashier);
     const std::string whole = saveBody(rev, {level["E1/1"], level["E2/1"]});
+    const auto withLevel = [&](const std::string& id) {
+        return json{{"revision", rev}, {"levels", {id, level["E2/1"]}}}.dump();
+    };
+    // A body whose revision is written as it stands.
+    const auto withRevision = [&](const std::string& text) {
+        return R"({"revision": )" + text + R"(, "levels": [")" + level["E1/1"] + R"(", ")" + level["E2/1"] + R"("]})";
+    };
+    const auto loginBody = [](const std::string& who) {
+        return json{{"account", who}, {"password", "1"}}.dump();
+    };
+    const std::string jsonType = "application/json";
+    const std::string totalPath = "/api/projects/" + project + "/total";
     const struct {
         const char* what;
         Browser* as;
         std::string method, path, body;
         bool token;
         int status;
+        rwtest::Headers headers = {};
+        std::string type = "application/json";
     } cases[] = {
-        {"another judge's project", &judge, "GET", sheetPath(other), "", true, 403},
-        {"a project that does not exist", &judge, "GET", sheetPath("999999"), "", true, 403},
-        {"another judge's object", &judge, "PUT", choicesPath(other, post["出纳"]), whole, true, 403},
+        {"another judge's project", &judge, "GET", sheetPath(other), "", true, 403, {}, ""},
+        {"a project that does not exist", &judge, "GET", sheetPath("999999"), "", true, 403, {}, ""},
+        {"another judge's object", &judge, "PUT", choicesPath(other, cashier), whole, true, 403},
         {"an object that does not exist", &judge, "PUT", choicesPath(project, "999999"), whole, true, 403},
-        {"a level of another template", &judge, "PUT", choicesPath(project, post["出纳"]),
-         saveBody(rev, {level["E1/1"], foreignLevel}), true, 400},
-        {"two levels of one element", &judge, "PUT", choicesPath(project, post["出纳"]),
-         saveBody(rev, {level["E1/1"], level["E1/2"]}), true, 400},
-        {"an element left out", &judge, "PUT", choicesPath(project, post["出纳"]), saveBody(rev, {level["E1/1"]}),
-         true, 400},
-        {"no CSRF token", &judge, "PUT", choicesPath(project, post["出纳"]), whole, false, 403},
-        {"a wrong CSRF token", &wrongToken, "PUT", choicesPath(project, post["出纳"]), whole, true, 403},
-        {"logout without the token", &judge, "POST", "/api/logout", "", false, 403},
-        {"no session", &noSession, "GET", "/api/tasks", "", true, 401},
-        {"a session after logout", &loggedOut, "PUT", choicesPath(project, post["出纳"]), whole, true, 401},
-        {"malformed JSON", &judge, "PUT", choicesPath(project, post["出纳"]), "{\"revision\": 1, \"levels\": [", true,
+        {"a level of another template", &judge, "PUT", mine, saveBody(rev, {level["E1/1"], foreignLevel}), true, 400},
+        {"two levels of one element", &judge, "PUT", mine, saveBody(rev, {level["E1/1"], level["E1/2"]}), true, 400},
+        {"an element left out", &judge, "PUT", mine, saveBody(rev, {level["E1/1"]}), true, 400},
+        {"no CSRF token", &judge, "PUT", mine, whole, false, 403},
+        {"a wrong CSRF token", &wrongToken, "PUT", mine, whole, true, 403},
+        {"logout without the token", &judge, "POST", "/api/logout", "", false, 403, {}, ""},
+        {"no session", &noSession, "GET", "/api/tasks", "", true, 401, {}, ""},
+        {"a session after logout", &loggedOut, "PUT", mine, whole, true, 401},
+        {"malformed JSON", &judge, "PUT", mine, "{\"revision\": 1, \"levels\": [", true, 400},
+        {"levels that are no strings", &judge, "PUT", mine, R"({"revision": 1, "levels": [1, 2]})", true, 400},
+        {"a 65 KB body", &judge, "PUT", mine, std::string(65 * 1024, ' '), true, 413},
+        {"another revision", &judge, "PUT", mine, saveBody(rev + 1, {level["E1/1"], level["E2/1"]}), true, 409},
+        // Ids have one spelling: the libraries would read each of these as an id.
+        {"a level id with a blank", &judge, "PUT", mine, withLevel(" " + level["E1/1"]), true, 400},
+        {"a level id with a leading zero", &judge, "PUT", mine, withLevel("0" + level["E1/1"]), true, 400},
+        {"a level id with a NUL", &judge, "PUT", mine, withLevel(level["E1/1"] + std::string(1, '\0')), true, 400},
+        {"a level id of 19 digits", &judge, "PUT", mine, withLevel("1000000000000000000"), true, 400},
+        {"a project id with a leading zero", &judge, "GET", sheetPath("0" + project), "", true, 400, {}, ""},
+        {"a project id with a sign", &judge, "PUT", choicesPath("+" + project, cashier), whole, true, 400},
+        {"an object id with a leading zero", &judge, "PUT", choicesPath(project, "0" + cashier), whole, true, 400},
+        {"a revision past 2^32", &judge, "PUT", mine, withRevision(std::to_string(4294967296LL + rev)), true, 400},
+        {"a revision past 2^31", &judge, "PUT", mine, withRevision("2147483648"), true, 400},
+        {"a negative revision", &judge, "PUT", mine, withRevision("-1"), true, 400},
+        {"a revision as text", &judge, "PUT", mine, withRevision("\"" + std::to_string(rev) + "\""), true, 400},
+        {"a revision with a fraction", &judge, "PUT", mine, withRevision(std::to_string(rev) + ".5"), true, 400},
+        {"a total of one level a hundred times", &judge, "POST", totalPath,
+         json::object({{"levels", Strings(100, level["E1/2"])}}).dump(), true, 400},
+        // Logins and changes come from this server's own page, as JSON.
+        {"an account with a NUL", &noSession, "POST", "/api/login", loginBody(account["甲"] + std::string(1, '\0') + "x"),
+         false, 400},
+        {"an account with a line break", &noSession, "POST", "/api/login", loginBody(account["甲"] + "\n"), false,
          400},
-        {"levels that are no strings", &judge, "PUT", choicesPath(project, post["出纳"]),
-         R"({"revision": 1, "levels": [1, 2]})", true, 400},
-        {"a 65 KB body", &judge, "PUT", choicesPath(project, post["出纳"]), std::string(65 * 1024, ' '), true, 413},
-        {"an older revision", &judge, "PUT", choicesPath(project, post["出纳"]),
-         saveBody(rev - 1, {level["E1/1"], level["E2/1"]}), true, 409},
+        {"an account of 65 characters", &noSession, "POST", "/api/login", loginBody(std::string(65, '8')), false,
+         400},
+        {"a login as text/plain", &noSession, "POST", "/api/login", loginBody(account["甲"]), false, 415, {},
+         "text/plain"},
+        {"a login without a type", &noSession, "POST", "/api/login", loginBody(account["甲"]), false, 415, {}, ""},
+        {"a login another site sends", &noSession, "POST", "/api/login", loginBody(account["甲"]), false, 403,
+         {{"Sec-Fetch-Site", "cross-site"}}},
+        {"a login from another origin", &noSession, "POST", "/api/login", loginBody(account["甲"]), false, 403,
+         {{"Origin", "http://evil.example"}}},
+        {"a save from another origin", &judge, "PUT", mine, whole, true, 403, {{"Origin", "http://evil.example"}}},
+        {"a save from a page with no origin", &judge, "PUT", mine, whole, true, 403, {{"Origin", "null"}}},
+        {"a save as a form", &judge, "PUT", mine, whole, true, 415, {}, "application/x-www-form-urlencoded"},
+        {"a second Host header", &judge, "GET", "/api/tasks", "", true, 400, {{"Host", "evil.example"}}, ""},
         // Path tricks: refused one way or another (0: any refusal).
-        {"a dot-dot path", &judge, "GET", "/api/projects/../projects/" + other + "/sheet", "", true, 0},
-        {"an encoded slash", &judge, "GET", "/api/projects/" + project + "%2F..%2F" + other + "/sheet", "", true, 0},
-        {"the board as a judge", &judge, "GET", "/api/board", "", true, 403},
+        {"a dot-dot path", &judge, "GET", "/api/projects/../projects/" + other + "/sheet", "", true, 0, {}, ""},
+        {"an encoded slash", &judge, "GET", "/api/projects/" + project + "%2F..%2F" + other + "/sheet", "", true, 0,
+         {}, ""},
+        {"the board as a judge", &judge, "GET", "/api/board", "", true, 403, {}, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const Reply reply = c.method == "GET"   ? c.as->get(c.path)
-                            : c.method == "PUT" ? c.as->put(c.path, c.body, c.token)
-                                                : c.as->post(c.path, c.body, c.token);
+        const Reply reply = c.as->send(c.method, c.path, c.body, c.token, c.headers, c.type);
         if (c.status == 0) {
             EXPECT_GE(reply.status, 400) << reply.text;
             EXPECT_LT(reply.status, 500) << reply.text;
@@ -195,6 +237,11 @@ TEST_F(ScoringServer, HostileRequestsAreRefusedAndStoreNothing)
         EXPECT_TRUE(stored("甲").empty());
         EXPECT_TRUE(stored("丙", other).empty());
     }
+    // The same requests from this server's own page pass.
+    const rwtest::Headers ownPage{{"Origin", "http://127.0.0.1:" + std::to_string(server.port())},
+                                  {"Sec-Fetch-Site", "same-origin"}};
+    EXPECT_EQ(noSession.send("POST", "/api/login", loginBody(account["乙"]), false, ownPage, jsonType).status, 200);
+    EXPECT_EQ(judge.send("PUT", mine, whole, true, ownPage, "application/json; charset=utf-8").status, 200);
     if (HasFailure())
         ADD_FAILURE() << server.output();
 }
@@ -256,7 +303,10 @@ TEST_F(ScoringServer, TheBoardIsTheAdministratorsOnceThePasswordIsChanged)
     const Reply early = admin.get("/api/board");
     EXPECT_EQ(early.status, 403);
     EXPECT_EQ(early.body["error"], "请先在客户端修改管理员密码！");
+    EXPECT_EQ(admin.get("/api/address.svg").status, 403) << "the code follows the board's rule";
     ASSERT_EQ(emp.updateAdminPass("qm470", "Rankwise2026"), 1);
+    EXPECT_EQ(admin.get("/api/board").status, 401) << "a password change ends the account's sessions";
+    ASSERT_EQ(admin.login("qm470", "Rankwise2026").status, 200);
     const Reply board = admin.get("/api/board");
     ASSERT_EQ(board.status, 200) << board.text;
     ASSERT_EQ(board.body.size(), 2u);
@@ -289,10 +339,10 @@ TEST_F(ScoringServer, ThePagesAreServedWithAStrictPolicy)
         SCOPED_TRACE(path);
         const Reply page = browser.get(path);
         EXPECT_EQ(page.status, 200);
-        const std::string policy = page.headers.find("Content-Security-Policy")->second;
+        const std::string policy = page.header("Content-Security-Policy");
         EXPECT_NE(policy.find("script-src 'self'"), std::string::npos);
         EXPECT_EQ(policy.find("unsafe-inline"), std::string::npos);
-        EXPECT_EQ(page.headers.find("X-Content-Type-Options")->second, "nosniff");
+        EXPECT_EQ(page.header("X-Content-Type-Options"), "nosniff");
     }
     const std::string html = browser.get("/").text;
     EXPECT_EQ(html.find("<script>"), std::string::npos) << "no inline script";
