@@ -137,7 +137,7 @@ std::string runBeside(const std::string& program, const std::string& arguments, 
     FILE* pipe = popen(line.c_str(), "r");
     if (!pipe)
         throw std::runtime_error("cannot run " + program);
-    char buffer[512] = {};
+    char buffer[4096] = {};
     const bool got = std::fgets(buffer, sizeof buffer, pipe) != nullptr;
     if (pclose(pipe) != 0 || !got)
         throw std::runtime_error(program + " failed");

@@ -30,6 +30,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -144,29 +146,22 @@ int main(int argc, char** argv)
             addToExisting = true;
             continue;
         }
+        const std::map<std::string, std::function<void(int)>> numbers{
+            {"--judges", [&](int n) { shape.judges = std::max(1, n); }},
+            {"--seconds", [&](int n) { shape.backToBack = std::chrono::seconds(n); }},
+            {"--idle", [&](int n) { shape.idle = n; }},
+            {"--slow", [&](int n) { shape.slow = n; }},
+            {"--paced", [&](int n) { shape.paced = std::chrono::seconds(n); }},
+        };
+        const auto option = numbers.find(flag);
         const auto value = i + 1 < argc ? count(argv[i + 1]) : std::nullopt;
-        if (!value) {
-            std::fprintf(stderr, "rankwise-web-load: %s\n%s",
-                         (flag.rfind("--", 0) == 0 && i + 1 < argc ? flag + " wants a number"
-                                                                   : "unknown option " + flag).c_str(),
-                         kUsage);
+        if (option == numbers.end() || !value) {
+            const std::string why = option == numbers.end() ? "unknown option " + flag : flag + " wants a number";
+            std::fprintf(stderr, "rankwise-web-load: %s\n%s", why.c_str(), kUsage);
             return 2;
         }
+        option->second(*value);
         ++i;
-        if (flag == "--judges")
-            shape.judges = std::max(1, *value);
-        else if (flag == "--seconds")
-            shape.backToBack = std::chrono::seconds(*value);
-        else if (flag == "--idle")
-            shape.idle = *value;
-        else if (flag == "--slow")
-            shape.slow = *value;
-        else if (flag == "--paced")
-            shape.paced = std::chrono::seconds(*value);
-        else {
-            std::fprintf(stderr, "rankwise-web-load: unknown option %s\n%s", flag.c_str(), kUsage);
-            return 2;
-        }
     }
     const std::string dir = programDirectory();
     {

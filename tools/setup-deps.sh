@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config libgtest-dev
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev qt6-charts-dev
   libsqlcipher-dev sqlcipher libsodium-dev
-  libboost-dev libcpp-httplib-dev libssl-dev nlohmann-json3-dev libqrencode-dev
+  libboost-dev libssl-dev openssl nlohmann-json3-dev libqrencode-dev
   libpq-dev postgresql-15 postgresql-client-15
   libfreexl-dev libxlsxwriter-dev libzip-dev libexpat1-dev
   fontconfig fonts-wqy-zenhei

@@ -33,7 +33,7 @@ if grep -E '^/(etc|var|home|opt)/|/database/' "$scratch/files"; then fail "the p
 # What it needs from Debian.
 depends=$(dpkg-deb -f "$deb" Depends)
 for needed in libqt6widgets6 libqt6charts6 libsqlcipher0 libpq5 libfreexl1 libxlsxwriter4 libzip4 \
-    libcpp-httplib libqrencode qt6-qpa-plugins fonts-wqy-zenhei qt6-translations-l10n; do
+    libssl3 libqrencode qt6-qpa-plugins fonts-wqy-zenhei qt6-translations-l10n; do
   [[ $depends == *"$needed"* ]] || fail "Depends lacks $needed: $depends"
 done
 [[ $(dpkg-deb -f "$deb" Package) == rankwise ]] || fail "package name"

@@ -413,6 +413,54 @@ TEST_F(Scores, ASaveAtARevisionStoresOnlyOnTheProjectAsItWasLoaded)
     EXPECT_EQ(sco.saveAt(project, person["乙"], post["出纳"], "1", whole, prj.revision(project, "1")), 1);
 }
 
+TEST_F(Scores, SavesThatArriveTogetherAreStoredInOneCommitEachOnItsOwnChecks)
+{
+    const std::string rev = std::to_string(prj.revision(project, "1"));
+    const std::string stale = std::to_string(prj.revision(project, "1") + 1);
+    const auto order = [](const std::string& in, const std::string& judge, const std::string& object,
+                          const std::string& revision, const Strings& levels) {
+        Strings out{in, judge, object, revision, std::to_string(levels.size())};
+        out.insert(out.end(), levels.begin(), levels.end());
+        return out;
+    };
+    Strings saves;
+    for (const Strings& one : {order(project, person["甲"], post["出纳"], rev, {level["E1/2"], level["E2/1"]}),
+                               order(project, person["丙"], post["出纳"], rev, {level["E1/2"], level["E2/1"]}),
+                               order(project, person["乙"], post["出纳"], stale, {level["E1/2"], level["E2/1"]}),
+                               order(project, person["乙"], post["出纳"], rev, {level["E1/1"], "x"}),
+                               order(project, person["乙"], post["出纳"], rev, {level["E1/1"], level["E1/2"]}),
+                               order(project, person["甲"], post["会计"], rev, {level["E1/1"], level["E2/2"]})})
+        saves.insert(saves.end(), one.begin(), one.end());
+    const std::filesystem::path trace = database.directory() / "exchanges.txt";
+    setenv("RANKWISE_DB_TRACE", trace.c_str(), 1);
+    const Strings answers = sco.saveMany(saves);
+    unsetenv("RANKWISE_DB_TRACE");
+    EXPECT_EQ(answers, (Strings{"1", "15", "评估中",   // his first object of two
+                                "0", "", "",           // not 丙's object
+                                "-3", "", "",          // a sheet of another revision
+                                "0", "", "",           // a level that is no id
+                                "0", "", "",           // two levels of one element
+                                "1", "20", "已完成"})) // his last, after the first in the same commit
+        << ::testing::PrintToString(answers);
+    EXPECT_EQ(stored("甲"), (Strings{post["出纳"] + ":" + level["E1/2"], post["出纳"] + ":" + level["E2/1"],
+                                   post["会计"] + ":" + level["E1/1"], post["会计"] + ":" + level["E2/2"]}));
+    EXPECT_TRUE(stored("乙").empty());
+    EXPECT_EQ(state("甲", project), "已完成");
+    if (onServer()) {
+        std::ifstream lines(trace);
+        std::string all((std::istreambuf_iterator<char>(lines)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(all.find("COMMIT"), all.rfind("COMMIT")) << "one commit for all: " << all;
+    }
+
+    // A list it cannot read stores nothing at all.
+    Strings cut = order(project, person["乙"], post["出纳"], rev, {level["E1/2"], level["E2/1"]});
+    cut.pop_back();
+    EXPECT_TRUE(sco.saveMany(cut).empty());
+    EXPECT_TRUE(sco.saveMany({project, person["乙"], post["出纳"], rev, "-1"}).empty());
+    EXPECT_TRUE(stored("乙").empty());
+    EXPECT_TRUE(sco.saveMany({}).empty());
+}
+
 TEST_F(Scores, TheBoardCountsSavedObjectsPerJudgeWithoutScores)
 {
     ASSERT_EQ(sco.save(project, person["甲"], post["出纳"], "1", {level["E1/1"], level["E2/1"]}), 1);

@@ -83,6 +83,13 @@ public:
         return lib.fn<int(const char*, const char*, const char*, const char*, const RwList*, int)>("I_save_sco_rev")(
             project.c_str(), user.c_str(), object.c_str(), kind.c_str(), list.get(), revision);
     }
+    // Saves that arrive together: project, judge, object, revision, count,
+    // levels... each; three entries back per save.
+    Strings saveMany(const Strings& saves) const
+    {
+        ListArg list(saves);
+        return lib.take(lib.fn<RwList*(const RwList*)>("I_save_sco_many")(list.get()));
+    }
     Strings judgeTasks(const std::string& user) const
     {
         return lib.take(lib.fn<RwList*(const char*)>("Get_sco_tasks")(user.c_str()));

@@ -1,7 +1,6 @@
 // The scoring server through real HTTP on loopback, on a fresh database:
 // the judge's whole flow, and requests a hostile judge or page might send.
-#include "../sco/score_fixture.h"
-#include "web_server.h"
+#include "scoring_fixture.h"
 
 #include <chrono>
 #include <fstream>
@@ -12,32 +11,9 @@ namespace {
 using nlohmann::json;
 using rwtest::Browser;
 using rwtest::Reply;
-using rwtest::Scores;
+using rwtest::ScoringServer;
 using rwtest::Strings;
 using rwtest::WebServer;
-
-class ScoringServer : public Scores {
-protected:
-    void SetUp() override
-    {
-        Scores::SetUp();
-        const Strings rows = emp.registerRows("0", "0", "2");
-        for (size_t i = 0; i + 9 <= rows.size(); i += 9)
-            account[rows[i + 4]] = rows[i + 1];
-    }
-    std::string sheetPath(const std::string& in) const { return "/api/projects/" + in + "/sheet"; }
-    std::string choicesPath(const std::string& in, const std::string& object) const
-    {
-        return "/api/projects/" + in + "/objects/" + object + "/choices";
-    }
-    static std::string saveBody(int revision, const Strings& levels)
-    {
-        return json{{"revision", revision}, {"levels", levels}}.dump();
-    }
-    int revision() { return prj.revision(project, "1"); }
-
-    std::map<std::string, std::string> account;
-};
 
 TEST_F(ScoringServer, AJudgeScoresAProjectFromLoginToFinished)
 {

@@ -94,16 +94,16 @@ WebServer::WebServer(const std::map<std::string, std::string>& environment, cons
         _exit(127);
     }
     close(out);
-    // Up once it answers.
-    for (int attempt = 0; attempt < 500; ++attempt) {
-        if (Browser(m_port).get("/api/address").status == 200)
+    // Up once it says where judges go: it listens by then.
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        if (output().find("judges open") != std::string::npos)
             return;
         int status = 0;
         if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
             m_pid = -1;
             throw std::runtime_error("the scoring server ended: " + output());
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     throw std::runtime_error("the scoring server did not listen: " + output());
 }
@@ -271,10 +271,8 @@ std::string RawConnection::receive(std::chrono::milliseconds limit)
     std::string got;
     const auto until = std::chrono::steady_clock::now() + limit;
     while (m_fd >= 0) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
-        if (left <= 0)
-            break;
+        const auto left = std::max<long>(
+            0, std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count());
         pollfd p{m_fd, POLLIN, 0};
         if (poll(&p, 1, static_cast<int>(left)) <= 0)
             break;
