@@ -1,7 +1,10 @@
 #!/usr/bin/python3
 """A judge scores on a phone-sized page in Debian's headless chromium: log in,
 open a task, choose a level on every element, save, see the object marked;
-then the choices are read back through the scoring library itself.
+then the administrator changes the project while the judge ticks the next
+object, the page reloads the sheet by itself keeping his choices, and his
+second press of 保存 stores them.  The choices are read back through the
+scoring library itself.
 
 usage: browser_test.py APP_DIR [--server-file FILE]"""
 import ctypes
@@ -36,6 +39,50 @@ def call_list(library, name, *args):
     items = [answer.contents.items[i].decode() for i in range(answer.contents.count)]
     library.rw_list_free(answer)
     return items
+
+
+def call_int(library, name, *args):
+    export = getattr(library, name)
+    export.restype = ctypes.c_int
+    return export(*args)
+
+
+def as_list(items):
+    array = (ctypes.c_char_p * len(items))(*[i.encode() for i in items])
+    return RwList(len(items), array), array
+
+
+def change_project(app, project, judge):
+    """The administrator saves the project again as it is, as the editor
+    would: its revision moves on."""
+    prj = ctypes.CDLL(os.path.join(app, "Sbin", "prj.so"))
+    sco = ctypes.CDLL(os.path.join(app, "Sbin", "sco.so"))
+    projects = call_list(prj, "Get_prj_Bydata", "", "1")
+    name = next(projects[i + 1] for i in range(0, len(projects), 3) if projects[i] == project)
+    template = call_list(sco, "Get_sco_task", project, judge)[3]
+    export = prj.Get_prj_emp_prjid
+    export.restype = ctypes.POINTER(RwList)
+    export.argtypes = [ctypes.c_char_p, ctypes.c_int, ctypes.c_char_p]
+    members = []
+    for selector in (0, 1):
+        answer = export(project.encode(), selector, b"1")
+        members.append([answer.contents.items[i].decode() for i in range(answer.contents.count)])
+        prj.rw_list_free(answer)
+    objects, judges = members[0][0::2], list(zip(members[1][0::2], members[1][1::2]))
+    # The seed's weights: equal shares, the first judge carrying what is left over.
+    share = 100 // len(judges)
+    assignments = [obj + "=" + ",".join("%s|%s|%d" % (n, i, 100 - share * (len(judges) - 1) if k == 0 else share)
+                                         for k, (i, n) in enumerate(judges)) for obj in objects]
+    revision = call_int(prj, "Get_prj_rev", project.encode(), b"1")
+    listed, _items = as_list(assignments)
+    none, _none = as_list([])
+    save = prj.I_save_prj_rev
+    save.restype = ctypes.c_int
+    save.argtypes = [ctypes.c_char_p] * 4 + [ctypes.POINTER(RwList), ctypes.c_int, ctypes.POINTER(RwList)]
+    answer = save(name.encode(), template.encode(), project.encode(), b"1", ctypes.byref(listed), revision,
+                  ctypes.byref(none))
+    assert answer == 1, "the administrator's save answered %d" % answer
+    assert call_int(prj, "Get_prj_rev", project.encode(), b"1") == revision + 1
 
 
 def free_port():
@@ -120,13 +167,44 @@ def main():
         emp = ctypes.CDLL(os.path.join(app, "Sbin", "emp.so"))
         sco = ctypes.CDLL(os.path.join(app, "Sbin", "sco.so"))
         judge = call_list(emp, "Get_user_logid", JUDGE)[0]
-        stored = call_list(sco, "Get_pg_Lj_Bydata", project, judge, "1")
-        levels = [stored[i + 3] for i in range(0, len(stored), 5) if stored[i] == obj]
-        points = sum(int(stored[i + 4]) for i in range(0, len(stored), 5) if stored[i] == obj)
+
+        def stored_levels(of):
+            stored = call_list(sco, "Get_pg_Lj_Bydata", project, judge, "1")
+            return ([stored[i + 3] for i in range(0, len(stored), 5) if stored[i] == of],
+                    sum(int(stored[i + 4]) for i in range(0, len(stored), 5) if stored[i] == of))
+
+        levels, points = stored_levels(obj)
         assert levels == chosen, (levels, chosen)
         assert str(points) == total, (points, total)
-        print("browser test: %s saved %d levels of object %s (total %s) at %d px" % (JUDGE, len(levels), obj,
-                                                                                       total, width))
+
+        # The next object, ticked while the administrator changes the project.
+        driver.find_element(By.ID, "next").click()
+        current = wait.until(lambda d: d.find_element(By.CSS_SELECTOR, "#object-list .current"))
+        second = current.get_attribute("data-object")
+        assert second != obj, "the next object is shown"
+        ticked = []
+        for element in driver.find_elements(By.CSS_SELECTOR, "#elements .element"):
+            level = element.find_elements(By.CSS_SELECTOR, ".level")[0]
+            driver.execute_script("arguments[0].scrollIntoView({block: 'center'})", level)
+            level.click()
+            ticked.append(level.get_attribute("data-level"))
+        before = stored_levels(second)[0]
+        change_project(app, project, judge)
+        driver.find_element(By.ID, "save").click()
+        wait.until(seen.text_to_be_present_in_element((By.ID, "sheet-message"), "已重新载入"))
+        shot(driver, "web-reloaded")
+        pressed = [b.get_attribute("data-level")
+                   for b in driver.find_elements(By.CSS_SELECTOR, '#elements .level[aria-pressed="true"]')]
+        assert pressed == ticked, "the choices survive the reload: %s %s" % (pressed, ticked)
+        assert stored_levels(second)[0] == before, "nothing stored on the changed project"
+        driver.find_element(By.ID, "save").click()
+        wait.until(seen.text_to_be_present_in_element((By.ID, "sheet-message"), "已保存"))
+        assert stored_levels(second)[0] == ticked, (stored_levels(second), ticked)
+        bar = driver.find_element(By.ID, "object-total")
+        assert bar.is_displayed() and bar.text not in ("", "—"), "the total stays in view"
+        shot(driver, "web-saved-again")
+        print("browser test: %s saved %d levels of object %s (total %s), then object %s again after the project "
+              "changed, at %d px" % (JUDGE, len(levels), obj, total, second, width))
     finally:
         if driver:
             driver.quit()

@@ -169,6 +169,7 @@ function showObject(index) {
 function renderObjects() {
   const bar = $('object-list');
   bar.replaceChildren();
+  let current = null;
   state.sheet.objects.forEach((object, index) => {
     const button = document.createElement('button');
     button.type = 'button';
@@ -181,7 +182,12 @@ function renderObjects() {
         showObject(index);
     });
     bar.append(button);
+    if (index === state.at)
+      current = button;
   });
+  // The current object in view, however far along the strip it is.
+  if (current)
+    current.scrollIntoView({ block: 'nearest', inline: 'center' });
 }
 
 function renderObject() {
@@ -194,7 +200,8 @@ function renderObject() {
   const facts = [object.post, object.department].filter((text) => text);
   $('object-facts').textContent = facts.join('　');
   $('object-duty').textContent = object.duty || '';
-  $('object-total').textContent = object.total === null ? '—' : object.total;
+  // Unsaved choices show their own total once the server has added them.
+  $('object-total').textContent = object.total === null || state.dirty ? '—' : object.total;
   for (const element of state.sheet.elements) {
     const box = document.createElement('section');
     box.className = 'element';
@@ -243,8 +250,14 @@ async function choose(element, level) {
     if (owner && owner.id === element)
       button.setAttribute('aria-pressed', button.dataset.level === level ? 'true' : 'false');
   }
-  // The total as the server adds it, for the levels chosen so far.
+  await showTotal();
+}
+
+// The total as the server adds it, for the levels chosen so far.
+async function showTotal() {
   const levels = Object.values(state.chosen);
+  if (levels.length === 0)
+    return;
   const result = await api('POST', `/api/projects/${encodeURIComponent(state.sheet.project)}/total`, { levels });
   if (result.status === 200 && Object.values(state.chosen).length === levels.length)
     $('object-total').textContent = result.data.total;
@@ -266,6 +279,8 @@ async function save() {
   $('save').disabled = false;
   if (result.status === 401)
     return expired();
+  if (result.status === 409)
+    return reloadSheet();
   if (result.status !== 200) {
     message.className = 'message';
     message.textContent = errorText(result);
@@ -278,6 +293,36 @@ async function save() {
   message.textContent = `已保存。${result.data.state === '已完成' ? '本项目已全部完成！' : ''}`;
   $('object-total').textContent = object.total;
   renderObjects();
+}
+
+// The administrator changed the project since the sheet was loaded: load
+// it again on the same object, keeping what the judge ticked wherever the
+// element and the level are still there, for him to check and save again.
+async function reloadSheet() {
+  const object = currentObject();
+  const ticked = { ...state.chosen };
+  const result = await api('GET', `/api/projects/${encodeURIComponent(state.sheet.project)}/sheet`);
+  if (result.status === 401)
+    return expired();
+  if (result.status !== 200)
+    return openTasks(); // no longer his project
+  state.sheet = result.data;
+  $('sheet-title').textContent = state.sheet.name;
+  const at = state.sheet.objects.findIndex((o) => o.id === object.id);
+  showObject(at >= 0 ? at : 0);
+  if (at >= 0) {
+    for (const element of state.sheet.elements) {
+      const level = ticked[element.id];
+      if (level && element.levels.some((l) => l.id === level))
+        state.chosen[element.id] = level;
+    }
+    state.dirty = true;
+    renderObject();
+    await showTotal();
+  }
+  const message = $('sheet-message');
+  message.className = 'message';
+  message.textContent = '项目已被修改，已重新载入，请核对后保存！';
 }
 
 function step(by) {
