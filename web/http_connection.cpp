@@ -47,7 +47,7 @@ public:
     template <class... StreamArguments>
     HttpConnection(ServerCore& server, Peer peer, StreamArguments&&... stream)
         : m_server(server), m_limits(server.limits()), m_stream(std::forward<StreamArguments>(stream)...),
-          m_deadline(server.loop()), m_peer(std::move(peer)),
+          m_deadline(m_stream.get_executor()), m_peer(std::move(peer)),
           // A header and a body at their largest, and what a pipelined
           // request's start may add.
           m_buffer(m_limits.headerBytes + m_limits.bodyBytes + 4096)
@@ -55,6 +55,28 @@ public:
     }
 
     void start() override
+    {
+        net::post(m_stream.get_executor(), [self = self()] { self->begin(); });
+    }
+
+    void closeIfIdle() override
+    {
+        net::post(m_stream.get_executor(), [self = self()] {
+            if (!self->m_busy)
+                self->close();
+        });
+    }
+
+    void deliver(Response response) override
+    {
+        net::post(m_stream.get_executor(),
+                  [self = self(), response = std::move(response)]() mutable { self->answer(std::move(response)); });
+    }
+
+private:
+    std::shared_ptr<HttpConnection> self() { return std::static_pointer_cast<HttpConnection>(shared_from_this()); }
+
+    void begin()
     {
         arm(m_limits.header);
         if constexpr (kTls) {
@@ -68,14 +90,6 @@ public:
         }
     }
 
-    void closeIfIdle() override
-    {
-        if (!m_busy)
-            close();
-    }
-
-private:
-    std::shared_ptr<HttpConnection> self() { return std::static_pointer_cast<HttpConnection>(shared_from_this()); }
 
     // One deadline at a time: the phase's (header, body, idle, answer).  A
     // deadline that passes closes the connection.
@@ -179,8 +193,6 @@ private:
         m_busy = true;
         m_server.toWorker(self(), std::move(request));
     }
-
-    void deliver(Response response) override { answer(std::move(response)); }
 
     // The HTTP layer's own refusal of what it could not read; the
     // connection ends after it.

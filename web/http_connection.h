@@ -15,11 +15,10 @@ namespace rw::web {
 
 class Connection;
 
-// The server as its connections see it; every call on the loop's thread.
+// The server as its connections see it; called from any of the loop's threads.
 class ServerCore {
 public:
     virtual ~ServerCore() = default;
-    virtual boost::asio::io_context& loop() = 0;
     virtual const HttpLimits& limits() const = 0;
     virtual const TrustedProxies& proxies() const = 0;
     virtual RequestHandler& handler() = 0;
@@ -31,13 +30,15 @@ public:
     virtual void closed(Connection* connection) = 0;
 };
 
+// Every handler of one connection runs on its own strand of the loop, one
+// at a time; these may be called from any thread.
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
     virtual ~Connection() = default;
     virtual void start() = 0;
-    // The answer to the request it handed to a worker (on the loop's thread).
+    // The answer to the request it handed to a worker.
     virtual void deliver(Response response) = 0;
-    // Closes it now unless a request of it is with a worker or being answered.
+    // Closes it unless a request of it is with a worker or being answered.
     virtual void closeIfIdle() = 0;
 };
 

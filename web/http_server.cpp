@@ -6,6 +6,7 @@
 
 #include <boost/asio/post.hpp>
 #include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/ssl/context.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -13,6 +14,9 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
 #include <optional>
 #include <stdexcept>
 #include <unordered_map>
@@ -56,10 +60,18 @@ long raiseOpenFileLimit()
 struct HttpServer::Impl final : ServerCore {
     Impl(RequestHandler& handler, const HttpLimits& limits, const TrustedProxies& proxies, unsigned workers)
         : m_handler(handler), m_limits(limits), m_proxies(proxies),
-          m_counts(heldAtMost(limits.maxConnections), limits.maxPerAddress), m_acceptor(m_loop), m_retry(m_loop),
-          m_signals(m_loop, SIGINT, SIGTERM), m_keepRunning(m_loop.get_executor()),
+          m_loops(loopsForCores()), m_counts(heldAtMost(limits.maxConnections), limits.maxPerAddress),
+          m_acceptor(*m_loops.front()), m_retry(*m_loops.front()), m_signals(*m_loops.front(), SIGINT, SIGTERM),
           m_queue(workers, kTogether, [this](std::vector<Pending>& jobs) { work(jobs); })
     {
+    }
+
+    static std::vector<std::unique_ptr<net::io_context>> loopsForCores()
+    {
+        std::vector<std::unique_ptr<net::io_context>> loops;
+        for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i)
+            loops.push_back(std::make_unique<net::io_context>(1));
+        return loops;
     }
 
     // The connections asked for, or as many as the open files allow.
@@ -69,11 +81,10 @@ struct HttpServer::Impl final : ServerCore {
         return static_cast<int>(std::clamp<long>(files, 1, asked));
     }
 
-    net::io_context& loop() override { return m_loop; }
     const HttpLimits& limits() const override { return m_limits; }
     const TrustedProxies& proxies() const override { return m_proxies; }
     RequestHandler& handler() override { return m_handler; }
-    bool stopping() const override { return m_stopping; }
+    bool stopping() const override { return m_stopping.load(); }
 
     void toWorker(std::shared_ptr<Connection> connection, Request request) override
     {
@@ -96,31 +107,27 @@ struct HttpServer::Impl final : ServerCore {
         }
         for (size_t i = answers.size(); i < jobs.size(); ++i)
             answers.push_back(m_handler.refusal(requests[i], 500));
-        // The connections go back with their answers, in one hand-over: they
-        // are let go on the loop alone.
-        std::vector<std::shared_ptr<Connection>> connections;
-        for (Pending& job : jobs)
-            connections.push_back(std::move(job.connection));
-        net::post(m_loop, [connections = std::move(connections), answers = std::move(answers)]() mutable {
-            for (size_t i = 0; i < connections.size(); ++i)
-                connections[i]->deliver(std::move(answers[i]));
-        });
+        for (size_t i = 0; i < jobs.size(); ++i)
+            jobs[i].connection->deliver(std::move(answers[i]));
     }
 
     void closed(Connection* connection) override
     {
+        std::lock_guard<std::mutex> guard(m_mutex);
         const auto found = m_open.find(connection);
         if (found == m_open.end())
             return;
         m_counts.release(found->second.group, found->second.trustedProxy);
         m_open.erase(found);
         if (m_stopping && m_open.empty())
-            m_keepRunning.reset();
+            m_keepRunning.clear();
     }
 
     void accept()
     {
-        m_acceptor.async_accept([this](const boost::system::error_code& error, tcp::socket socket) {
+        // Connections go to the loops in turn.
+        net::io_context& loop = *m_loops[m_nextLoop++ % m_loops.size()];
+        m_acceptor.async_accept(loop, [this](const boost::system::error_code& error, tcp::socket socket) {
             if (error == net::error::operation_aborted || !m_acceptor.is_open())
                 return;
             if (error) {
@@ -145,30 +152,37 @@ struct HttpServer::Impl final : ServerCore {
         if (!address)
             return;
         Peer peer{*address, addressGroup(*address), m_proxies.contains(*address)};
-        // Past a limit the connection is closed at once: nothing waits for room.
-        if (!m_counts.admit(peer.group, peer.trustedProxy))
-            return;
         socket.set_option(tcp::no_delay(true), error);
-        std::shared_ptr<Connection> connection =
-            m_tls ? tlsConnection(*this, std::move(socket), *m_tls, peer) : plainConnection(*this, std::move(socket), peer);
-        m_open.emplace(connection.get(), OpenConnection{connection, peer.group, peer.trustedProxy});
+        std::shared_ptr<Connection> connection;
+        {
+            std::lock_guard<std::mutex> guard(m_mutex);
+            // Past a limit the connection is closed at once: nothing waits for room.
+            if (m_stopping || !m_counts.admit(peer.group, peer.trustedProxy))
+                return;
+            connection = m_tls ? tlsConnection(*this, std::move(socket), *m_tls, peer)
+                               : plainConnection(*this, std::move(socket), peer);
+            m_open.emplace(connection.get(), OpenConnection{connection, peer.group, peer.trustedProxy});
+        }
         connection->start();
     }
 
     void stop()
     {
-        m_stopping = true;
         boost::system::error_code ignored;
         m_acceptor.close(ignored);
         m_retry.cancel();
         std::vector<std::shared_ptr<Connection>> open;
-        for (auto& [raw, entry] : m_open)
-            if (auto connection = entry.connection.lock())
-                open.push_back(connection);
+        {
+            std::lock_guard<std::mutex> guard(m_mutex);
+            m_stopping = true;
+            for (auto& [raw, entry] : m_open)
+                if (auto connection = entry.connection.lock())
+                    open.push_back(connection);
+            if (m_open.empty())
+                m_keepRunning.clear();
+        }
         for (auto& connection : open)
             connection->closeIfIdle();
-        if (m_open.empty())
-            m_keepRunning.reset();
     }
 
     struct OpenConnection {
@@ -180,15 +194,21 @@ struct HttpServer::Impl final : ServerCore {
     RequestHandler& m_handler;
     HttpLimits m_limits;
     TrustedProxies m_proxies;
-    net::io_context m_loop{1};
+    // One loop per core, each on a thread of its own with the connections it
+    // was given: sending and receiving are the kernel's work, and a room
+    // keeps more than one core busy with them.  The first loop holds the
+    // listener and the stop signals too.
+    std::vector<std::unique_ptr<net::io_context>> m_loops;
     ConnectionLimits m_counts;
     tcp::acceptor m_acceptor;
     net::steady_timer m_retry;
     net::signal_set m_signals;
-    net::executor_work_guard<net::io_context::executor_type> m_keepRunning;
+    std::vector<net::executor_work_guard<net::io_context::executor_type>> m_keepRunning;
+    size_t m_nextLoop = 0;
     std::optional<net::ssl::context> m_tls;
+    std::mutex m_mutex; // the counts and the open connections
     std::unordered_map<Connection*, OpenConnection> m_open;
-    bool m_stopping = false;
+    std::atomic<bool> m_stopping{false};
     WorkQueue<Pending> m_queue; // last: its workers end first, after their jobs
 };
 
@@ -210,6 +230,8 @@ void HttpServer::useTls(const std::string& certificateFile, const std::string& k
                         net::ssl::context::single_dh_use);
         tls.use_certificate_chain_file(certificateFile);
         tls.use_private_key_file(keyFile, net::ssl::context::pem);
+        // An idle connection gives its buffers back: thousands of phones wait.
+        SSL_CTX_set_mode(tls.native_handle(), SSL_MODE_RELEASE_BUFFERS);
         m->m_tls.emplace(std::move(tls));
     } catch (const boost::system::system_error& error) {
         throw std::runtime_error(error.code().message());
@@ -219,10 +241,12 @@ void HttpServer::useTls(const std::string& certificateFile, const std::string& k
 void HttpServer::listen(const std::string& host, int port)
 {
     boost::system::error_code error;
-    const auto address = net::ip::make_address(host, error);
-    if (error)
+    // An address, or a name of this computer such as localhost.
+    tcp::resolver resolver(*m->m_loops.front());
+    const auto found = resolver.resolve(host, std::to_string(port), tcp::resolver::passive, error);
+    if (error || found.empty())
         throw std::runtime_error(host + " is no address of this computer");
-    const tcp::endpoint endpoint(address, static_cast<unsigned short>(port));
+    const tcp::endpoint endpoint = found.begin()->endpoint();
     auto& acceptor = m->m_acceptor;
     acceptor.open(endpoint.protocol(), error);
     if (!error)
@@ -253,7 +277,14 @@ void HttpServer::run()
             m->stop();
     });
     m->accept();
-    m->m_loop.run();
+    for (auto& loop : m->m_loops)
+        m->m_keepRunning.push_back(net::make_work_guard(*loop));
+    std::vector<std::thread> others;
+    for (size_t i = 1; i < m->m_loops.size(); ++i)
+        others.emplace_back([this, i] { m->m_loops[i]->run(); });
+    m->m_loops.front()->run();
+    for (std::thread& t : others)
+        t.join();
 }
 
 } // namespace rw::web

@@ -1,5 +1,6 @@
 #include "scores.h"
 
+#include "db/present_ids.h"
 #include "db/transaction.h"
 #include "stats/figures.h"
 #include "util/text.h"
@@ -262,15 +263,17 @@ struct JudgeGround {
 };
 
 // The judge's columns of a save's statement; `elements` is how the template's
-// count of elements is given.
+// count of elements is given.  A judge's stored choices are on his own
+// objects only (a project's save removes, or refuses to leave, any other),
+// so his full objects are counted from his choices alone: one range of one
+// index.
 std::string judgeColumns(const std::string& elements)
 {
     return "(SELECT COUNT(*) FROM yuangong WHERE id = ?) AS known,"
            " (SELECT COUNT(*) FROM prj_judge WHERE prjid = ? AND empid = ? AND objid = ?) AS judged,"
            " (SELECT COUNT(*) FROM prj_judge WHERE prjid = ? AND empid = ?) AS objects,"
-           " (SELECT COUNT(*) FROM (SELECT d.objid FROM prj_judge d INNER JOIN sco s ON s.prjid = d.prjid"
-           " AND s.empid = d.empid AND s.objid = d.objid WHERE d.prjid = ? AND d.empid = ? AND d.objid <> ?"
-           " GROUP BY d.objid HAVING COUNT(*) >= " +
+           " (SELECT COUNT(*) FROM (SELECT s.objid FROM sco s WHERE s.prjid = ? AND s.empid = ? AND s.objid <> ?"
+           " GROUP BY s.objid HAVING COUNT(*) >= " +
            elements + ") AS f) AS others";
 }
 
@@ -282,19 +285,26 @@ void readJudge(const db::Statement& row, JudgeGround& ground)
     ground.othersFull = row.integer(3);
 }
 
-// A save's ground in one statement: its project's too, unless `project`
-// holds it already (read by an earlier save of the same transaction).
-JudgeGround saveGround(Connection& db, Id projectId, Id judge, Id object, std::optional<ProjectGround>& project)
+// A project's row and one of its levels, as the statements below give them
+// from column `at` on: revision, kind, count of elements, level, element, points.
+void readProject(const db::Statement& row, int at, ProjectGround& project)
 {
-    JudgeGround ground;
-    if (project) {
-        static const std::string text = "SELECT " + judgeColumns("?");
-        auto query = db.prepare(text);
-        query->bindAll(judge, projectId, judge, object, projectId, judge, projectId, judge, object, project->elements);
-        if (query->step())
-            readJudge(*query, ground);
-        return ground;
-    }
+    if (row.isNull(at))
+        return;
+    project.exists = true;
+    project.revision = row.integer(at);
+    project.kind = static_cast<int>(row.integer(at + 1));
+    project.elements = row.integer(at + 2);
+    if (row.isNull(at + 3))
+        return;
+    project.levels.elementOf[row.integer(at + 3)] = row.integer(at + 4);
+    project.levels.elements.insert(row.integer(at + 4));
+    project.pointsOf[row.integer(at + 3)] = row.text(at + 5);
+}
+
+// A lone save's ground, its project's and its judge's, in one statement.
+JudgeGround saveGround(Connection& db, Id projectId, Id judge, Id object, ProjectGround& project)
+{
     // At least one row, whatever exists.
     static const std::string text =
         "SELECT " + judgeColumns("(SELECT COUNT(*) FROM tpl_ys e INNER JOIN prj q ON q.tplid = e.tplid WHERE q.id = ?)") +
@@ -302,34 +312,80 @@ JudgeGround saveGround(Connection& db, Id projectId, Id judge, Id object, std::o
         " FROM (SELECT 1 AS one) AS one LEFT JOIN prj p ON p.id = ? LEFT JOIN tpl_item i ON i.tplid = p.tplid";
     auto query = db.prepare(text);
     query->bindAll(judge, projectId, judge, object, projectId, judge, projectId, judge, object, projectId, projectId);
-    project.emplace();
+    JudgeGround ground;
     while (query->step()) {
         readJudge(*query, ground);
-        if (query->isNull(4))
-            continue;
-        project->exists = true;
-        project->revision = query->integer(4);
-        project->kind = static_cast<int>(query->integer(5));
-        project->elements = query->integer(6);
-        if (!query->isNull(7)) {
-            project->levels.elementOf[query->integer(7)] = query->integer(8);
-            project->levels.elements.insert(query->integer(8));
-            project->pointsOf[query->integer(7)] = query->text(9);
-        }
+        readProject(*query, 4, project);
     }
     return ground;
 }
 
-using ProjectGrounds = std::map<Id, std::optional<ProjectGround>>;
+// Many saves' grounds in a few statements whatever their number: per
+// project its row and levels, which of the saves' judges are employees and
+// what they judge there, and which of those objects hold a level of every
+// element.  What the saves store is added as they are stored, so that each
+// save sees the ones before it.
+class BatchGround {
+public:
+    BatchGround(Connection& db, Id project, const std::set<Id>& judges)
+    {
+        auto row = db.prepare("SELECT p.rev, p.bs, (SELECT COUNT(*) FROM tpl_ys e WHERE e.tplid = p.tplid) AS elements,"
+                              " i.id, i.ysid, i.dz FROM prj p LEFT JOIN tpl_item i ON i.tplid = p.tplid WHERE p.id = ?");
+        row->bindAll(project);
+        while (row->step())
+            readProject(*row, 0, m_project);
+        const db::IdList ids(db, std::vector<Id>(judges.begin(), judges.end()));
+        const std::string assigned = "SELECT y.id, j.objid FROM yuangong y LEFT JOIN prj_judge j ON j.empid = y.id"
+                                     " AND j.prjid = ? WHERE y.id" + ids.condition();
+        const std::string full = "SELECT empid, objid FROM sco WHERE prjid = ? AND empid" + ids.condition() +
+                                 " GROUP BY empid, objid HAVING COUNT(*) >= ?";
+        for (size_t part = 0; part < ids.parts(); ++part) {
+            auto query = db.prepare(assigned);
+            query->bind(1, project);
+            ids.bind(*query, 2, part);
+            while (query->step()) {
+                auto& objects = m_assigned[query->integer(0)];
+                if (!query->isNull(1))
+                    objects.insert(query->integer(1));
+            }
+            query = db.prepare(full);
+            query->bind(1, project);
+            ids.bind(*query, 2, part);
+            query->bind(ids.asArray() ? 3 : 2 + static_cast<int>(db::IdList::kIdsPerPart), m_project.elements);
+            while (query->step())
+                m_full[query->integer(0)].insert(query->integer(1));
+        }
+    }
 
-// The save's checks and writes, inside the caller's transaction; the
-// projects' grounds read so far in it are kept in `projects`.
-Saved storeChoicesIn(Connection& db, ProjectGrounds& projects, Id project, Id judge, Id object,
-                     std::optional<int> kind, const std::vector<Id>& levels, std::optional<std::int64_t> revision)
+    ProjectGround& project() { return m_project; }
+
+    JudgeGround of(Id judge, Id object) const
+    {
+        JudgeGround ground;
+        const auto assigned = m_assigned.find(judge);
+        ground.known = assigned != m_assigned.end();
+        ground.judged = ground.known && assigned->second.count(object) > 0;
+        ground.objects = ground.known ? static_cast<std::int64_t>(assigned->second.size()) : 0;
+        const auto full = m_full.find(judge);
+        if (full != m_full.end())
+            ground.othersFull = static_cast<std::int64_t>(full->second.size() - full->second.count(object));
+        return ground;
+    }
+
+    void stored(Id judge, Id object) { m_full[judge].insert(object); }
+
+private:
+    ProjectGround m_project;
+    std::map<Id, std::set<Id>> m_assigned; // every employee among the judges, with his objects here
+    std::map<Id, std::set<Id>> m_full;
+};
+
+// The save's checks on its grounds, then its writes, inside the caller's
+// transaction.
+Saved storeOn(Connection& db, const ProjectGround& ground, const JudgeGround& judgeOf, Id project, Id judge,
+              Id object, std::optional<int> kind, const std::vector<Id>& levels,
+              std::optional<std::int64_t> revision)
 {
-    std::optional<ProjectGround>& read = projects[project];
-    const JudgeGround judgeOf = saveGround(db, project, judge, object, read);
-    const ProjectGround& ground = *read;
     const bool ofKind = ground.exists && (!kind || ground.kind == *kind);
     if (!judgeOf.known)
         return {};
@@ -360,8 +416,8 @@ Saved storeChoicesIn(Connection& db, ProjectGrounds& projects, Id project, Id ju
     int at = 0;
     stats::JudgeTotal total;
     for (const Id level : levels) {
-        rows->bind(++at, project).bind(++at, judge).bind(++at, object).bind(++at, known.elementOf.at(level));
-        rows->bind(++at, level);
+        for (const Id value : {project, judge, object, known.elementOf.at(level), level})
+            rows->bind(++at, value);
         total.add(ground.pointsOf.at(level));
     }
     rows->executeLater();
@@ -373,8 +429,9 @@ Saved storeChoices(Connection& db, Id project, Id judge, Id object, std::optiona
                    const std::vector<Id>& levels, std::optional<std::int64_t> revision)
 {
     db::Transaction transaction(db);
-    ProjectGrounds projects;
-    Saved saved = storeChoicesIn(db, projects, project, judge, object, kind, levels, revision);
+    ProjectGround ground;
+    const JudgeGround judgeOf = saveGround(db, project, judge, object, ground);
+    Saved saved = storeOn(db, ground, judgeOf, project, judge, object, kind, levels, revision);
     if (saved.answer == Save::Stored)
         transaction.commit();
     return saved;
@@ -395,16 +452,28 @@ Save replaceChoicesAt(Connection& db, Id project, Id judge, Id object, int kind,
 
 std::vector<Saved> saveAtRevisions(Connection& db, const std::vector<SaveOrder>& orders)
 {
+    if (orders.size() == 1) {
+        const SaveOrder& order = orders.front();
+        return {storeChoices(db, order.project, order.judge, order.object, std::nullopt, order.levels, order.revision)};
+    }
     std::vector<Saved> out;
     if (orders.empty())
         return out;
-    out.reserve(orders.size());
     db::Transaction transaction(db);
     // The writer's lock keeps every project and template as read until the commit.
-    ProjectGrounds projects;
+    std::map<Id, std::set<Id>> judgesOf;
     for (const SaveOrder& order : orders)
-        out.push_back(storeChoicesIn(db, projects, order.project, order.judge, order.object, std::nullopt,
-                                     order.levels, order.revision));
+        judgesOf[order.project].insert(order.judge);
+    std::map<Id, BatchGround> grounds;
+    for (const auto& [project, judges] : judgesOf)
+        grounds.try_emplace(project, db, project, judges);
+    for (const SaveOrder& order : orders) {
+        BatchGround& ground = grounds.at(order.project);
+        out.push_back(storeOn(db, ground.project(), ground.of(order.judge, order.object), order.project, order.judge,
+                              order.object, std::nullopt, order.levels, order.revision));
+        if (out.back().answer == Save::Stored)
+            ground.stored(order.judge, order.object);
+    }
     transaction.commit();
     return out;
 }

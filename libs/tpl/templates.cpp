@@ -49,9 +49,12 @@ Scoring storedScoring(Connection& db, Id templateId)
     return out;
 }
 
+// A project's choices are on its own template's levels only: a template has
+// choices when a project that uses it has any.
 bool hasChoices(Connection& db, Id templateId)
 {
-    auto query = db.prepare("SELECT s.id FROM tpl_item i INNER JOIN sco s ON s.itemid = i.id WHERE i.tplid = ? LIMIT 1");
+    auto query = db.prepare(
+        "SELECT p.id FROM prj p WHERE p.tplid = ? AND EXISTS (SELECT 1 FROM sco s WHERE s.prjid = p.id) LIMIT 1");
     query->bindAll(templateId);
     return query->step();
 }

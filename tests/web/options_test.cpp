@@ -25,6 +25,7 @@ TEST(ServerOptions, ListenOnlyOnThisComputerWithoutTls)
         {{"--listen", "127.0.0.1:70000"}, false, "", 0},
         {{"--listen"}, false, "", 0},
         {{"--port", "1"}, false, "", 0},
+        {{"--listen", "localhost:9000"}, true, "localhost", 9000},
     };
     for (const auto& c : cases) {
         std::string joined;
@@ -40,6 +41,40 @@ TEST(ServerOptions, ListenOnlyOnThisComputerWithoutTls)
         } else {
             EXPECT_FALSE(error.empty());
         }
+    }
+}
+
+TEST(ServerOptions, ConnectionLimitsAndTrustedProxies)
+{
+    const struct {
+        std::vector<std::string> args;
+        bool accepted;
+        int total, perAddress;
+        std::vector<std::string> proxies;
+    } cases[] = {
+        {{}, true, 10000, 512, {}},
+        {{"--max-connections", "20000", "--max-connections-per-address", "64"}, true, 20000, 64, {}},
+        {{"--max-connections", "0"}, false, 0, 0, {}},
+        {{"--max-connections", "-5"}, false, 0, 0, {}},
+        {{"--max-connections", "1e4"}, false, 0, 0, {}},
+        {{"--max-connections-per-address"}, false, 0, 0, {}},
+        {{"--trusted-proxy", "10.0.0.1", "--trusted-proxy", "::1"}, true, 10000, 512, {"10.0.0.1", "::1"}},
+        {{"--trusted-proxy", "proxy.example"}, false, 0, 0, {}},
+        {{"--trusted-proxy", "10.0.0.0/8"}, false, 0, 0, {}},
+    };
+    for (const auto& c : cases) {
+        std::string joined;
+        for (const auto& a : c.args)
+            joined += a + " ";
+        SCOPED_TRACE(joined);
+        std::string error;
+        const auto options = rw::web::parseOptions(c.args, error);
+        ASSERT_EQ(options.has_value(), c.accepted) << error;
+        if (!options)
+            continue;
+        EXPECT_EQ(options->maxConnections, c.total);
+        EXPECT_EQ(options->maxPerAddress, c.perAddress);
+        EXPECT_EQ(options->trustedProxies, c.proxies);
     }
 }
 

@@ -24,6 +24,9 @@ public:
 
     // What follows the column in the condition "the column is one of them".
     const std::string& condition() const { return m_condition; }
+    // Whether the condition takes one parameter (all ids as one array), or
+    // kIdsPerPart of them.
+    bool asArray() const { return m_asArray; }
     size_t parts() const;
     // Binds part `part` at parameter `first`.
     void bind(Statement& statement, int first, size_t part) const;

@@ -162,6 +162,15 @@ const std::vector<Migration>& migrations()
              "CREATE UNIQUE INDEX rw_login_guard_by_account ON rw_login_guard (account)",
          },
          addInitialAdministrator},
+        {8,
+         {
+             // Choices by level made every save write a page of this index
+             // per element, scattered over the whole index: a room's saves
+             // spent most of their commits on it.  Whether a template has
+             // choices is asked through its projects' own choices instead
+             // (a project's choices are on its template's levels only).
+             "DROP INDEX sco_by_level",
+         }},
     };
     return steps;
 }
