@@ -90,7 +90,6 @@ private:
         }
     }
 
-
     // One deadline at a time: the phase's (header, body, idle, answer).  A
     // deadline that passes closes the connection.
     void arm(std::chrono::milliseconds limit)
