@@ -380,49 +380,58 @@ private:
     std::map<Id, std::set<Id>> m_full;
 };
 
-// The save's checks on its grounds, then its writes, inside the caller's
-// transaction.
-Saved storeOn(Connection& db, const ProjectGround& ground, const JudgeGround& judgeOf, Id project, Id judge,
-              Id object, std::optional<int> kind, const std::vector<Id>& levels,
-              std::optional<std::int64_t> revision)
+// A save once its checks passed on its grounds: its answer, and when
+// stored the element and level of each choice it writes.
+struct Checked {
+    Saved saved;
+    std::vector<std::pair<Id, Id>> choices;
+};
+
+Checked checkSave(const ProjectGround& ground, const JudgeGround& judgeOf, std::optional<int> kind,
+                  const std::vector<Id>& levels, std::optional<std::int64_t> revision)
 {
     const bool ofKind = ground.exists && (!kind || ground.kind == *kind);
     if (!judgeOf.known)
         return {};
     if (revision && (!ofKind || ground.revision != *revision))
-        return {Save::Changed, {}, {}};
+        return {{Save::Changed, {}, {}}, {}};
     if (!ofKind || !judgeOf.judged)
         return {};
-    const TemplateLevels& known = ground.levels;
+    Checked out;
     std::set<Id> elements;
+    stats::JudgeTotal total;
     for (const Id level : levels) {
-        const auto found = known.elementOf.find(level);
-        if (found == known.elementOf.end() || !elements.insert(found->second).second)
+        const auto found = ground.levels.elementOf.find(level);
+        if (found == ground.levels.elementOf.end() || !elements.insert(found->second).second)
             return {};
+        out.choices.emplace_back(found->second, level);
+        total.add(ground.pointsOf.at(level));
     }
     // One level of every element: a save never leaves an object half
     // scored, nor erases it.
-    if (elements.empty() || elements != known.elements)
+    if (elements.empty() || elements != ground.levels.elements)
         return {};
-    // All or nothing: the changes travel with the commit.
+    const bool finishedNow = judgeOf.othersFull + 1 >= judgeOf.objects;
+    out.saved = {Save::Stored, total.text(), finishedNow ? kFinished : kStarted};
+    return out;
+}
+
+// The object's choices replaced by these, held back to go with the commit.
+void writeChoices(Connection& db, Id project, Id judge, Id object, const std::vector<std::pair<Id, Id>>& choices)
+{
     db.prepare("DELETE FROM sco WHERE prjid = ? AND empid = ? AND objid = ?")
         ->bindAll(project, judge, object)
         .executeLater();
-    // The object's levels as one statement, whatever their number.
+    // As one statement, whatever their number.
     std::string insert = "INSERT INTO sco (prjid, empid, objid, ysid, itemid) VALUES ";
-    for (size_t i = 0; i < levels.size(); ++i)
+    for (size_t i = 0; i < choices.size(); ++i)
         insert += i ? ", (?, ?, ?, ?, ?)" : "(?, ?, ?, ?, ?)";
     auto rows = db.prepare(insert);
     int at = 0;
-    stats::JudgeTotal total;
-    for (const Id level : levels) {
-        for (const Id value : {project, judge, object, known.elementOf.at(level), level})
+    for (const auto& [element, level] : choices)
+        for (const Id value : {project, judge, object, element, level})
             rows->bind(++at, value);
-        total.add(ground.pointsOf.at(level));
-    }
     rows->executeLater();
-    const bool finishedNow = judgeOf.othersFull + 1 >= judgeOf.objects;
-    return {Save::Stored, total.text(), finishedNow ? kFinished : kStarted};
 }
 
 Saved storeChoices(Connection& db, Id project, Id judge, Id object, std::optional<int> kind,
@@ -431,10 +440,12 @@ Saved storeChoices(Connection& db, Id project, Id judge, Id object, std::optiona
     db::Transaction transaction(db);
     ProjectGround ground;
     const JudgeGround judgeOf = saveGround(db, project, judge, object, ground);
-    Saved saved = storeOn(db, ground, judgeOf, project, judge, object, kind, levels, revision);
-    if (saved.answer == Save::Stored)
+    const Checked checked = checkSave(ground, judgeOf, kind, levels, revision);
+    if (checked.saved.answer == Save::Stored) {
+        writeChoices(db, project, judge, object, checked.choices);
         transaction.commit();
-    return saved;
+    }
+    return checked.saved;
 }
 
 } // namespace
@@ -467,12 +478,17 @@ std::vector<Saved> saveAtRevisions(Connection& db, const std::vector<SaveOrder>&
     std::map<Id, BatchGround> grounds;
     for (const auto& [project, judges] : judgesOf)
         grounds.try_emplace(project, db, project, judges);
+    // Each save is checked on the grounds and the saves before it; what it
+    // stores goes with the commit, after what they store.
     for (const SaveOrder& order : orders) {
         BatchGround& ground = grounds.at(order.project);
-        out.push_back(storeOn(db, ground.project(), ground.of(order.judge, order.object), order.project, order.judge,
-                              order.object, std::nullopt, order.levels, order.revision));
-        if (out.back().answer == Save::Stored)
-            ground.stored(order.judge, order.object);
+        const Checked checked = checkSave(ground.project(), ground.of(order.judge, order.object), std::nullopt,
+                                          order.levels, order.revision);
+        out.push_back(checked.saved);
+        if (checked.saved.answer != Save::Stored)
+            continue;
+        ground.stored(order.judge, order.object);
+        writeChoices(db, order.project, order.judge, order.object, checked.choices);
     }
     transaction.commit();
     return out;

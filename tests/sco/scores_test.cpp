@@ -429,7 +429,8 @@ TEST_F(Scores, SavesThatArriveTogetherAreStoredInOneCommitEachOnItsOwnChecks)
                                order(project, person["乙"], post["出纳"], stale, {level["E1/2"], level["E2/1"]}),
                                order(project, person["乙"], post["出纳"], rev, {level["E1/1"], "x"}),
                                order(project, person["乙"], post["出纳"], rev, {level["E1/1"], level["E1/2"]}),
-                               order(project, person["甲"], post["会计"], rev, {level["E1/1"], level["E2/2"]})})
+                               order(project, person["甲"], post["会计"], rev, {level["E1/1"], level["E2/2"]}),
+                               order(project, person["甲"], post["出纳"], rev, {level["E1/1"], level["E2/1"]})})
         saves.insert(saves.end(), one.begin(), one.end());
     const std::filesystem::path trace = database.directory() / "exchanges.txt";
     setenv("RANKWISE_DB_TRACE", trace.c_str(), 1);
@@ -440,9 +441,10 @@ TEST_F(Scores, SavesThatArriveTogetherAreStoredInOneCommitEachOnItsOwnChecks)
                                 "-3", "", "",          // a sheet of another revision
                                 "0", "", "",           // a level that is no id
                                 "0", "", "",           // two levels of one element
-                                "1", "20", "已完成"})) // his last, after the first in the same commit
+                                "1", "20", "已完成",   // his last, after the first in the same commit
+                                "1", "5", "已完成"}))  // his first again: the later choices stay
         << ::testing::PrintToString(answers);
-    EXPECT_EQ(stored("甲"), (Strings{post["出纳"] + ":" + level["E1/2"], post["出纳"] + ":" + level["E2/1"],
+    EXPECT_EQ(stored("甲"), (Strings{post["出纳"] + ":" + level["E1/1"], post["出纳"] + ":" + level["E2/1"],
                                    post["会计"] + ":" + level["E1/1"], post["会计"] + ":" + level["E2/2"]}));
     EXPECT_TRUE(stored("乙").empty());
     EXPECT_EQ(state("甲", project), "已完成");
