@@ -1,4 +1,4 @@
-// One open connection on the event loop, and what it needs of the server.
+// One open connection on its event loop, and what it needs of the server.
 // Internal to the HTTP layer.
 #pragma once
 
@@ -30,8 +30,8 @@ public:
     virtual void closed(Connection* connection) = 0;
 };
 
-// Every handler of one connection runs on its own strand of the loop, one
-// at a time; these may be called from any thread.
+// Every handler of one connection runs on its own loop's thread, one at a
+// time; these may be called from any thread.
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
     virtual ~Connection() = default;

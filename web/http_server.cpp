@@ -195,9 +195,9 @@ struct HttpServer::Impl final : ServerCore {
     HttpLimits m_limits;
     TrustedProxies m_proxies;
     // One loop per core, each on a thread of its own with the connections it
-    // was given: sending and receiving are the kernel's work, and a room
-    // keeps more than one core busy with them.  The first loop holds the
-    // listener and the stop signals too.
+    // was given, so that TLS handshakes and the kernel's sending and
+    // receiving can use every core.  The first loop holds the listener and
+    // the stop signals too.
     std::vector<std::unique_ptr<net::io_context>> m_loops;
     ConnectionLimits m_counts;
     tcp::acceptor m_acceptor;

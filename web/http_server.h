@@ -1,8 +1,9 @@
-// The scoring server's HTTP layer: one event loop holds every open
-// connection (TLS too) with its buffer and deadlines; a request whose
+// The scoring server's HTTP layer: event loops, one per core, hold every
+// open connection (TLS too) with its buffer and deadlines; a request whose
 // header and body have fully arrived goes, in the order requests arrived,
 // to a small pool of workers that call the libraries, and the answer goes
-// back to the loop.  An open connection costs memory, never a worker.
+// back to its connection's loop.  An open connection costs memory, never a
+// worker.
 #pragma once
 
 #include "client_address.h"

@@ -6,7 +6,11 @@
 #include "scores.h"
 #include "sheet/reader.h"
 
+#include <algorithm>
+#include <deque>
 #include <filesystem>
+#include <future>
+#include <thread>
 #include <map>
 #include <set>
 
@@ -99,26 +103,54 @@ void reportStored(const RwProgress* progress, int files)
     report(progress, &RwProgress::set_position, files + 1);
 }
 
+namespace {
+
+struct ReadOutcome {
+    ReadResults results;
+    std::string refused;
+};
+
+ReadOutcome readOne(const std::string& file)
+{
+    ReadOutcome out;
+    out.results.name = std::filesystem::path(file).filename().string();
+    sheet::Table table;
+    std::string why;
+    if (!sheet::readFirstSheet(file, table, &why)) {
+        out.refused = refusal(out.results.name, "不是可读的Excel工作簿");
+        return out;
+    }
+    auto choices = readResultFile(table, why);
+    if (!choices)
+        out.refused = refusal(out.results.name, why);
+    else
+        out.results.choices = std::move(*choices);
+    return out;
+}
+
+} // namespace
+
 std::string readResults(const std::vector<std::string>& files, std::vector<ReadResults>& read,
                         const RwProgress* progress)
 {
     if (files.empty())
         return "请选择要导入的文件";
     read.clear();
-    int position = 0;
-    for (const std::string& file : files) {
-        ReadResults results;
-        results.name = std::filesystem::path(file).filename().string();
-        sheet::Table table;
-        std::string why;
-        if (!sheet::readFirstSheet(file, table, &why))
-            return refusal(results.name, "不是可读的Excel工作簿");
-        auto choices = readResultFile(table, why);
-        if (!choices)
-            return refusal(results.name, why);
-        results.choices = std::move(*choices);
-        read.push_back(std::move(results));
-        report(progress, &RwProgress::set_position, ++position);
+    // The workbooks are read a few at a time, one per core; they are taken
+    // (and the progress shown, and the first refusal named) in their order,
+    // on this thread.
+    const size_t atOnce = std::max(1u, std::thread::hardware_concurrency());
+    std::deque<std::future<ReadOutcome>> reading;
+    size_t next = 0;
+    for (size_t done = 0; done < files.size(); ++done) {
+        while (next < files.size() && reading.size() < atOnce)
+            reading.push_back(std::async(std::launch::async, readOne, files[next++]));
+        ReadOutcome outcome = reading.front().get();
+        reading.pop_front();
+        if (!outcome.refused.empty())
+            return outcome.refused; // the files still being read are waited for as they go
+        read.push_back(std::move(outcome.results));
+        report(progress, &RwProgress::set_position, static_cast<int>(done + 1));
     }
     return {};
 }
