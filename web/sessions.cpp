@@ -1,5 +1,6 @@
 #include "sessions.h"
 
+#include <sodium.h>
 #include <sys/random.h>
 
 #include <stdexcept>
@@ -16,13 +17,8 @@ std::string Sessions::randomToken()
             throw std::runtime_error("no random bytes from the system");
         got += static_cast<size_t>(n);
     }
-    static const char digits[] = "0123456789abcdef";
-    std::string token;
-    for (const unsigned char b : bytes) {
-        token += digits[b >> 4];
-        token += digits[b & 15];
-    }
-    return token;
+    char hex[2 * sizeof bytes + 1];
+    return sodium_bin2hex(hex, sizeof hex, bytes, sizeof bytes);
 }
 
 bool Sessions::sameSecret(const std::string& a, const std::string& b)

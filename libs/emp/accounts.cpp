@@ -182,16 +182,12 @@ std::string keyedDigest(const std::string& kept)
             throw std::runtime_error("no random bytes from the system");
         randombytes_buf(key.data(), key.size());
     });
-    std::array<unsigned char, 16> digest;
+    constexpr size_t kDigestBytes = 16;
+    std::array<unsigned char, kDigestBytes> digest;
     crypto_generichash(digest.data(), digest.size(), reinterpret_cast<const unsigned char*>(kept.data()), kept.size(),
                        key.data(), key.size());
-    static const char hex[] = "0123456789abcdef";
-    std::string out;
-    for (const unsigned char b : digest) {
-        out += hex[b >> 4];
-        out += hex[b & 15];
-    }
-    return out;
+    char hex[2 * kDigestBytes + 1];
+    return sodium_bin2hex(hex, sizeof hex, digest.data(), digest.size());
 }
 
 } // namespace

@@ -5,6 +5,14 @@
 
 namespace {
 
+std::string joined(const std::vector<std::string>& args)
+{
+    std::string out;
+    for (const auto& a : args)
+        out += a + " ";
+    return out;
+}
+
 TEST(ServerOptions, ListenOnlyOnThisComputerWithoutTls)
 {
     const struct {
@@ -28,10 +36,7 @@ TEST(ServerOptions, ListenOnlyOnThisComputerWithoutTls)
         {{"--listen", "localhost:9000"}, true, "localhost", 9000},
     };
     for (const auto& c : cases) {
-        std::string joined;
-        for (const auto& a : c.args)
-            joined += a + " ";
-        SCOPED_TRACE(joined);
+        SCOPED_TRACE(joined(c.args));
         std::string error;
         const auto options = rw::web::parseOptions(c.args, error);
         ASSERT_EQ(options.has_value(), c.accepted) << error;
@@ -63,10 +68,7 @@ TEST(ServerOptions, ConnectionLimitsAndTrustedProxies)
         {{"--trusted-proxy", "10.0.0.0/8"}, false, 0, 0, {}},
     };
     for (const auto& c : cases) {
-        std::string joined;
-        for (const auto& a : c.args)
-            joined += a + " ";
-        SCOPED_TRACE(joined);
+        SCOPED_TRACE(joined(c.args));
         std::string error;
         const auto options = rw::web::parseOptions(c.args, error);
         ASSERT_EQ(options.has_value(), c.accepted) << error;
