@@ -119,6 +119,8 @@ private:
 
     void onHeader(const beast::error_code& error)
     {
+        if (m_closed) // its deadline passed while this completion waited its turn
+            return;
         if (error)
             return readFailed(error);
         arm(m_limits.body);
@@ -156,6 +158,8 @@ private:
 
     void onRequest(const beast::error_code& error)
     {
+        if (m_closed)
+            return;
         if (error)
             return readFailed(error);
         disarm();
@@ -235,6 +239,8 @@ private:
     void onWritten(const beast::error_code& error, bool keepAlive)
     {
         m_busy = false;
+        if (m_closed)
+            return;
         if (error)
             return close();
         if (!keepAlive || m_server.stopping())
@@ -243,7 +249,8 @@ private:
     }
 
     // Waits for the next request without a buffer: an idle connection is a
-    // socket, a timer and this object.
+    // socket, a timer and this object (under TLS, with its stream's record
+    // buffers too).
     void awaitNext()
     {
         if (m_buffer.size() > 0 || pendingInTls()) {
@@ -260,10 +267,14 @@ private:
         });
     }
 
+    // Bytes of a request already read off the socket into the TLS layer:
+    // decrypted and waiting, or records not yet decrypted.
     bool pendingInTls()
     {
-        if constexpr (kTls)
-            return SSL_pending(m_stream.native_handle()) > 0;
+        if constexpr (kTls) {
+            SSL* tls = m_stream.native_handle();
+            return SSL_pending(tls) > 0 || BIO_ctrl_pending(SSL_get_rbio(tls)) > 0;
+        }
         return false;
     }
 

@@ -14,6 +14,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -120,7 +121,18 @@ struct HttpServer::Impl final : ServerCore {
         m_counts.release(found->second.group, found->second.trustedProxy);
         m_open.erase(found);
         if (m_stopping && m_open.empty())
-            m_keepRunning.clear();
+            stopped();
+    }
+
+    // Every connection has closed after a stop: the loops may end (on the
+    // first loop, the wait for a second signal goes too).  Under m_mutex.
+    void stopped()
+    {
+        m_keepRunning.clear();
+        net::post(*m_loops.front(), [this] {
+            boost::system::error_code ignored;
+            m_signals.cancel(ignored);
+        });
     }
 
     void accept()
@@ -179,7 +191,7 @@ struct HttpServer::Impl final : ServerCore {
                 if (auto connection = entry.connection.lock())
                     open.push_back(connection);
             if (m_open.empty())
-                m_keepRunning.clear();
+                stopped();
         }
         for (auto& connection : open)
             connection->closeIfIdle();
@@ -272,9 +284,16 @@ unsigned HttpServer::workers() const
 
 void HttpServer::run()
 {
+    // The first signal stops the server as it should; a second ends it at
+    // once (a transaction under way is the database's to roll back).
     m->m_signals.async_wait([this](const boost::system::error_code& error, int) {
-        if (!error)
-            m->stop();
+        if (error)
+            return;
+        m->stop();
+        m->m_signals.async_wait([](const boost::system::error_code& again, int) {
+            if (!again)
+                std::_Exit(1);
+        });
     });
     m->accept();
     for (auto& loop : m->m_loops)

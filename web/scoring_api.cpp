@@ -312,32 +312,46 @@ std::vector<Response> ScoringApi::respondTogether(std::vector<Request>& requests
                    : std::nullopt;
     };
 
+    // Each request has an answer whatever goes wrong on the way: until it is
+    // answered, its answer is a failure.
+    for (size_t i = 0; i < requests.size(); ++i)
+        responses[i] = refusal(requests[i], 500);
     std::vector<Call> calls;
     calls.reserve(requests.size());
     std::vector<SaveOrder> orders;
-    try {
-        for (size_t i = 0; i < requests.size(); ++i) {
-            if (!routes[i] || !routes[i]->together) {
-                responses[i] = respond(requests[i]);
-                continue;
-            }
-            Call call{requests[i], responses[i], std::nullopt, std::nullopt, {}};
-            auto order = admit(*routes[i], call, stampOf(requests[i])) ? saveOrder(call) : std::nullopt;
-            if (!order) {
-                finish(requests[i], responses[i]); // answered already
-                continue;
-            }
-            orders.push_back(std::move(*order));
-            calls.push_back(std::move(call));
+    for (size_t i = 0; i < requests.size(); ++i) {
+        if (!routes[i] || !routes[i]->together) {
+            responses[i] = respond(requests[i]);
+            continue;
         }
-        const std::vector<SaveResult> results = m_store.save(orders);
-        for (size_t k = 0; k < calls.size(); ++k) {
+        Response& answered = responses[i];
+        answered = {};
+        Call call{requests[i], answered, std::nullopt, std::nullopt, {}};
+        try {
+            auto order = admit(*routes[i], call, stampOf(requests[i])) ? saveOrder(call) : std::nullopt;
+            if (order) {
+                orders.push_back(std::move(*order));
+                calls.push_back(std::move(call));
+                continue;
+            }
+            finish(requests[i], answered); // answered already
+        } catch (...) {
+            answered = refusal(requests[i], 500);
+        }
+    }
+    std::vector<SaveResult> results;
+    try {
+        results = m_store.save(orders);
+    } catch (...) {
+        results.assign(orders.size(), SaveResult{});
+    }
+    for (size_t k = 0; k < calls.size(); ++k) {
+        try {
             saved(calls[k], orders[k], results.at(k));
             finish(calls[k].request, calls[k].response);
+        } catch (...) {
+            calls[k].response = refusal(calls[k].request, 500);
         }
-    } catch (...) {
-        for (Call& call : calls)
-            call.response = refusal(call.request, 500);
     }
     return responses;
 }

@@ -2,17 +2,18 @@
 // requests that call the libraries wait here, first come first served, so
 // no connection can keep the others waiting.  Jobs of one key that wait
 // together are taken together (saves that share one commit): a worker that
-// takes the first also takes those of its key among the next ones.  While
-// jobs of a key are at work, the others of that key wait for them (their
-// commits would wait for one another anyway) and gather meanwhile, while
-// other jobs go past them.
+// takes the oldest also takes the others of its key.  While two batches of
+// a key are at work, the next jobs of that key wait for them (their commits
+// would wait for one another anyway) and gather meanwhile, while other jobs
+// go past them.
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +24,9 @@ template <class Job>
 class WorkQueue {
 public:
     using Work = std::function<void(std::vector<Job>&)>;
+    // Batches of one key at work at once: while one is stored, the next
+    // passes its checks.
+    static constexpr int kBatchesAtOnce = 2;
 
     // `together`: how many jobs of one key a worker takes at most.
     WorkQueue(unsigned workers, size_t together, Work work) : m_together(together), m_work(std::move(work))
@@ -45,15 +49,15 @@ public:
     WorkQueue& operator=(const WorkQueue&) = delete;
 
     // A job with an empty key is always taken alone.
-    void push(Job job, std::string key = {})
+    void push(Job job, const std::string& key = {})
     {
         bool waits;
         {
             std::lock_guard<std::mutex> guard(m_mutex);
+            (key.empty() ? m_alone : m_keyed[key]).push_back({m_arrived++, std::move(job)});
             // A job whose key has its batches at work waits for them: no
             // worker need wake for it now.
-            waits = !key.empty() && m_atWork.count(key) >= kBatchesAtOnce;
-            m_jobs.push_back({std::move(key), std::move(job)});
+            waits = !key.empty() && m_atWork[key] >= kBatchesAtOnce;
         }
         if (!waits)
             m_ready.notify_one();
@@ -62,35 +66,34 @@ public:
 
 private:
     struct Entry {
-        std::string key;
+        std::uint64_t arrived;
         Job job;
     };
 
-    // The first job that may go now, and those of its key among the jobs
-    // behind it; none when every waiting job's key is at work.
-    std::vector<Job> take()
+    // The oldest job that may go now, with the others of its key; none when
+    // every waiting job's key is at work.  The key taken goes to `key`.
+    std::vector<Job> take(std::string& key)
     {
-        std::vector<Job> out;
-        // Only so far down the queue: taking jobs stays cheap however long it is.
-        const size_t look = std::min(m_jobs.size(), 4 * m_together);
-        size_t first = 0;
-        while (first < look && !m_jobs[first].key.empty() && m_atWork.count(m_jobs[first].key) >= kBatchesAtOnce)
-            ++first;
-        if (first == look)
-            return out;
-        const std::string key = m_jobs[first].key;
-        size_t kept = first;
-        for (size_t i = first; i < look; ++i) {
-            const bool taken = i == first || (!key.empty() && out.size() < m_together && m_jobs[i].key == key);
-            if (taken)
-                out.push_back(std::move(m_jobs[i].job));
-            else if (kept++ != i)
-                m_jobs[kept - 1] = std::move(m_jobs[i]);
+        std::deque<Entry>* from = m_alone.empty() ? nullptr : &m_alone;
+        key.clear();
+        for (auto& [name, waiting] : m_keyed) {
+            if (waiting.empty() || m_atWork[name] >= kBatchesAtOnce)
+                continue;
+            if (!from || waiting.front().arrived < from->front().arrived) {
+                from = &waiting;
+                key = name;
+            }
         }
-        m_jobs.erase(m_jobs.begin() + static_cast<long>(kept), m_jobs.begin() + static_cast<long>(look));
+        std::vector<Job> out;
+        if (!from)
+            return out;
+        const size_t count = key.empty() ? 1 : std::min(m_together, from->size());
+        for (size_t i = 0; i < count; ++i) {
+            out.push_back(std::move(from->front().job));
+            from->pop_front();
+        }
         if (!key.empty())
-            m_atWork.insert(key);
-        m_taking = key;
+            ++m_atWork[key];
         return out;
     }
 
@@ -99,34 +102,41 @@ private:
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
             std::vector<Job> jobs;
-            m_ready.wait(lock, [this, &jobs] {
-                if (!m_jobs.empty())
-                    jobs = take();
-                return !jobs.empty() || (m_ending && m_jobs.empty());
+            std::string key;
+            m_ready.wait(lock, [&] {
+                jobs = take(key);
+                return !jobs.empty() || (m_ending && waitingNone());
             });
             if (jobs.empty())
                 return;
-            const std::string key = std::move(m_taking);
             lock.unlock();
             m_work(jobs);
             lock.lock();
             if (!key.empty()) {
-                m_atWork.erase(m_atWork.find(key));
+                --m_atWork[key];
                 m_ready.notify_all(); // jobs of the key may go now
             }
         }
+    }
+
+    bool waitingNone() const
+    {
+        if (!m_alone.empty())
+            return false;
+        for (const auto& [name, waiting] : m_keyed)
+            if (!waiting.empty())
+                return false;
+        return true;
     }
 
     size_t m_together;
     Work m_work;
     std::mutex m_mutex;
     std::condition_variable m_ready;
-    std::deque<Entry> m_jobs;
-    // Batches of one key at work at once: while one is stored, the next
-    // passes its checks.
-    static constexpr size_t kBatchesAtOnce = 2;
-    std::multiset<std::string> m_atWork; // keys whose jobs a worker has taken
-    std::string m_taking;           // the key take() took last
+    std::uint64_t m_arrived = 0;
+    std::deque<Entry> m_alone;                        // jobs taken one at a time
+    std::map<std::string, std::deque<Entry>> m_keyed; // jobs of a key, oldest first
+    std::map<std::string, int> m_atWork;              // batches of each key at work
     bool m_ending = false;
     std::vector<std::thread> m_threads;
 };
