@@ -24,7 +24,6 @@ public:
     // False (with the offending text in `bad`) when one is no address.
     bool add(const std::vector<std::string>& addresses, std::string& bad);
     bool contains(const std::string& canonical) const { return m_addresses.count(canonical) > 0; }
-    bool empty() const { return m_addresses.empty(); }
 
 private:
     std::set<std::string> m_addresses;
